@@ -1,0 +1,103 @@
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+FILE* AtomicFile::open() {
+    discard();
+    std::string pattern = target_ + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return nullptr;
+    // mkstemp creates the file private; give it the mode a plain create would.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        ::close(fd);
+        ::unlink(name.data());
+        return nullptr;
+    }
+    temp_ = name.data();
+    return file_;
+}
+
+bool AtomicFile::commit(bool writesOk) {
+    if (file_ == nullptr)
+        return false;
+    bool ok = writesOk;
+    if (std::fflush(file_) != 0 || std::ferror(file_) != 0)
+        ok = false;
+    if (ok && ::fsync(::fileno(file_)) != 0 && errno != EINVAL)
+        ok = false;
+    if (std::fclose(file_) != 0)
+        ok = false;
+    file_ = nullptr;
+    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(temp_.c_str());
+    temp_.clear();
+    return ok;
+}
+
+void AtomicFile::discard() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool isPathSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+static size_t lastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
+
+std::string pathFileName(const std::string& path) {
+    size_t at = lastSeparator(path);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string pathDirectory(const std::string& path) {
+    size_t at = lastSeparator(path);
+    if (at == std::string::npos)
+        return std::string();
+    // A root ("/" or a drive root such as "C:\") keeps its separator.
+    if (at == 0)
+        return path.substr(0, 1);
+    if (at == 2 && path[1] == ':')
+        return path.substr(0, 3);
+    return path.substr(0, at);
+}
+
+std::string pathJoin(const std::string& directory, const std::string& name) {
+    if (directory.empty())
+        return name;
+    if (isPathSeparator(directory.back()))
+        return directory + name;
+    // Keep the style of the directory: backslashes only where it uses no slash.
+    bool backslashOnly =
+        directory.find('\\') != std::string::npos && directory.find('/') == std::string::npos;
+    return directory + (backslashOnly ? "\\" : "/") + name;
+}

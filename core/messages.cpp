@@ -1,0 +1,43 @@
+#include "core/messages.h"
+
+#include <cstdio>
+
+namespace {
+MessageSink& messageSink() {
+    static MessageSink sink;
+    return sink;
+}
+DebugSink& debugSink() {
+    static DebugSink sink;
+    return sink;
+}
+}  // namespace
+
+MessageSink setMessageSink(MessageSink sink) {
+    MessageSink old = std::move(messageSink());
+    messageSink() = std::move(sink);
+    return old;
+}
+
+DebugSink setDebugSink(DebugSink sink) {
+    DebugSink old = std::move(debugSink());
+    debugSink() = std::move(sink);
+    return old;
+}
+
+void showMessage(const std::string& caption, const std::string& text) {
+    if (messageSink()) {
+        messageSink()(caption, text);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+void debugOutput(const std::string& text) {
+    if (debugSink()) {
+        debugSink()(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}

@@ -1,0 +1,93 @@
+#include "core/segment_file.h"
+
+#include <cstdio>
+
+#include "core/atomic_file.h"
+#include "core/messages.h"
+
+std::string segmentSaveFailedText(const std::string& fileName) {
+    return "File \"" + fileName + "\" save failed";
+}
+
+std::string segmentLoadFailedText(const std::string& path) {
+    return "File \"" + path + "\" load failed";
+}
+
+SegmentReadResult readSegmentFile(const std::string& path, Buffer<GPSPoint>& buffer) {
+    SegmentReadResult result;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        result.error = "cannot open";
+        return result;
+    }
+    result.opened = true;
+    FILEArchiveDataSource source(file);
+    RefCounterHolder<ExtendedArchive> archive(new ExtendedArchive);
+    try {
+        archive->open(&source, true);
+        buffer.serialize(*archive, 1);
+        archive->close();
+        result.ok = true;
+    } catch (const ArchiveError& e) {
+        result.error = e.what();
+        result.offset = e.offset();
+        buffer.clear();
+    }
+    return result;
+}
+
+bool writeSegmentFile(const std::string& path, const Buffer<GPSPoint>& buffer) {
+    AtomicFile out(path);
+    FILE* file = out.open();
+    if (file == nullptr)
+        return false;
+    bool ok = true;
+    {
+        FILEArchiveDataSource source(file, false);  // AtomicFile closes the stream
+        RefCounterHolder<ExtendedArchive> archive(new ExtendedArchive);
+        try {
+            archive->open(&source, false);
+            // The archive's routines take their values by reference in both directions.
+            const_cast<Buffer<GPSPoint>&>(buffer).Buffer<GPSPoint>::serialize(*archive, 1);
+            archive->close();
+        } catch (const ArchiveError&) {
+            ok = false;
+        }
+    }
+    return out.commit(ok);
+}
+
+std::string SaveGPSSegmentFilter::targetFor(const std::string& name) const {
+    if (fileName.empty())
+        return std::string();
+    if (!usePathOnly)
+        return fileName;
+    std::string directory = pathDirectory(fileName);
+    if (directory.empty())
+        return std::string();
+    return pathJoin(directory, name);
+}
+
+PointBufferHolder SaveGPSSegmentFilter::process(PointBufferHolder input) {
+    if (!input)
+        return input;
+    std::string target = targetFor(bufferName(input.get()));
+    if (target.empty())
+        return input;
+    if (!writeSegmentFile(target, *input))
+        showMessage("Error", segmentSaveFailedText(target));
+    return input;
+}
+
+PointBufferHolder LoadGPSSegmentFilter::process(PointBufferHolder /*input*/) {
+    RefCounterHolder<GPSPointBuffer> buffer(new GPSPointBuffer);
+    SegmentReadResult read = readSegmentFile(path, *buffer);
+    if (!read.ok) {
+        showMessage("Error", segmentLoadFailedText(path));
+        return PointBufferHolder(new GPSPointBuffer);
+    }
+    buffer->recompute(GPSPointBuffer::RecomputeDistances);
+    buffer->recompute(GPSPointBuffer::RecomputeIndices);
+    buffer->name = pathFileName(path);
+    return buffer;
+}

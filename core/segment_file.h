@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "core/buffer.h"
+#include "core/filter.h"
+
+// Segment files (*.seg): an archive with an empty class table followed by one
+// point buffer: the count, then 52 bytes per point. The only thing the two
+// programs exchange.
+
+// Result of reading a segment file: an error text and offset when it failed.
+struct SegmentReadResult {
+    bool ok = false;
+    bool opened = false;
+    std::string error;
+    int64_t offset = -1;
+};
+
+// Reads the points of `path` into `buffer` (replacing its points); does not
+// recompute or name it and shows no message.
+SegmentReadResult readSegmentFile(const std::string& path, Buffer<GPSPoint>& buffer);
+// Writes `buffer` to `path` atomically; false when the file could not be
+// created or written (the previous file then stays as it was). No message.
+bool writeSegmentFile(const std::string& path, const Buffer<GPSPoint>& buffer);
+
+std::string segmentSaveFailedText(const std::string& fileName);
+std::string segmentLoadFailedText(const std::string& path);
+
+// Passes its input through unchanged and writes it to a file on the way.
+class SaveGPSSegmentFilter : public ProcessingFilter<GPSPoint> {
+  public:
+    SaveGPSSegmentFilter(std::string fileName, bool usePathOnly)
+        : fileName(std::move(fileName)), usePathOnly(usePathOnly) {}
+
+    PointBufferHolder process(PointBufferHolder input) override;
+
+    // The file `process` would write for a buffer of that name, or empty.
+    std::string targetFor(const std::string& bufferName) const;
+
+    std::string fileName;
+    bool usePathOnly;
+};
+
+// Ignores its input and produces the points read from its file, with the
+// derived fields recomputed and the file's name as the buffer's name.
+class LoadGPSSegmentFilter : public ProcessingFilter<GPSPoint> {
+  public:
+    explicit LoadGPSSegmentFilter(std::string path) : path(std::move(path)) {}
+
+    PointBufferHolder process(PointBufferHolder input) override;
+
+    std::string path;
+};
