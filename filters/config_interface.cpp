@@ -1,0 +1,43 @@
+#include "filters/config_interface.h"
+
+namespace {
+ParameterDialogFactory*& factorySlot() {
+    static ParameterDialogFactory* factory = nullptr;
+    return factory;
+}
+}  // namespace
+
+ParameterDialogFactory* setParameterDialogFactory(ParameterDialogFactory* factory) {
+    ParameterDialogFactory* old = factorySlot();
+    factorySlot() = factory;
+    return old;
+}
+
+ParameterDialogFactory* parameterDialogFactory() {
+    return factorySlot();
+}
+
+ConfigInterface::~ConfigInterface() = default;
+
+void ConfigInterface::showConfiguration(RedrawTarget* parentWindow) {
+    parent_ = parentWindow;
+    if (!dialog_)
+        dialog_ = createDialog();
+    if (!dialog_)
+        return;
+    exchangeData(*dialog_, true);
+    dialog_->show();
+}
+
+void ConfigInterface::configurationChanged() {
+    if (dialog_)
+        exchangeData(*dialog_, false);
+    if (caches_)
+        caches_->invalidateAll();
+    if (parent_ != nullptr)
+        parent_->scheduleRedraw();
+}
+
+Filter* ConfigInterface::asFilter() {
+    return dynamic_cast<Filter*>(this);
+}

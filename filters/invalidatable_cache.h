@@ -1,0 +1,28 @@
+#pragma once
+
+#include <list>
+
+#include "core/ref_counter.h"
+
+// A cached result that can be dropped.
+class InvalidatableCache : public RefCounter {
+  public:
+    ~InvalidatableCache() override = default;
+    virtual void invalidate() = 0;
+};
+
+// The caches that depend on one filter, in registration order, held weakly:
+// a cache that its owner drops leaves an empty entry that is skipped.
+class ListOfInvalidatableCaches : public RefCounter {
+  public:
+    void add(InvalidatableCache* cache) { entries.emplace_back(cache); }
+    void invalidateAll() {
+        for (auto& entry : entries)
+            if (entry)
+                entry->invalidate();
+    }
+    void clear() { entries.clear(); }
+    size_t size() const { return entries.size(); }
+
+    std::list<WeakHolder<InvalidatableCache>> entries;
+};
