@@ -1,0 +1,54 @@
+#pragma once
+
+#include "filters/config_interface.h"
+
+// Cuts away the stationary start of a recording: skips `skipCount` points and
+// the one after them, then looks within the first `initialLength` points for
+// the first run of at least `minRunLength` points that all stay closer than
+// `maxDistance` to the run's running mean. The output starts with the point
+// after that run; the rest of the track is copied unchanged.
+class ClipStartFilter : public ProcessingFilter<GPSPoint> {
+  public:
+    explicit ClipStartFilter(float maxDistance = 10.0f, int32_t minRunLength = 5,
+                             int32_t skipCount = 4, int32_t initialLength = 50)
+        : maxDistance(maxDistance),
+          minRunLength(minRunLength),
+          skipCount(skipCount),
+          initialLength(initialLength) {}
+
+    PointBufferHolder process(PointBufferHolder input) override;
+
+    // Index of the first point kept from `points`.
+    size_t firstKept(const Buffer<GPSPoint>& points) const;
+
+    float maxDistance;
+    int32_t minRunLength;
+    int32_t skipCount;
+    int32_t initialLength;
+};
+
+class ConfClipStartFilter : public ClipStartFilter, public ConfigInterface {
+  public:
+    using ClipStartFilter::ClipStartFilter;
+
+    Archivable* create() override;
+    void destroyObject(Archivable* obj) override;
+    void serialize(ExtendedArchive& archive, int version) override;
+    // Stored without the prefix the other filters carry; project files rely on it.
+    const char* className() const override { return "ClipStartFilter"; }
+    bool acceptsVersion(int v) const override { return v == 1; }
+    int version() const override { return 1; }
+    void abandon() override {}
+    int filterKind() const override { return KindProcessing; }
+    ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
+    const char* displayName() const override { return "Oříznutí začátku"; }
+    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
+    int dialogResource() const override { return 130; }
+
+    enum Control {
+        SkipCountControl = 1000,
+        MinRunLengthControl = 1001,
+        MaxDistanceControl = 1002,
+        InitialLengthControl = 1003
+    };
+};

@@ -1,0 +1,189 @@
+#include "filters/moving_average.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The mean as the filter states it: own point, then forward, then backward,
+// each sum stored after every addition, times the reciprocal of the count.
+void directMeans(const Buffer<GPSPoint>& in, int32_t h, GPSPointBuffer& out) {
+    const size_t n = in.size();
+    for (size_t i = 0; i < n; ++i) {
+        GPSPoint q = in[i];
+        double north = q.north;
+        double east = q.east;
+        double altitude = q.altitude;
+        int c = 1;
+        for (int32_t k = 1; k <= h && i + k < n; ++k) {
+            const GPSPoint& p = in[i + k];
+            north += p.north;
+            east += p.east;
+            altitude += p.altitude;
+            ++c;
+        }
+        for (int32_t k = 1; k <= h && static_cast<size_t>(k) <= i; ++k) {
+            const GPSPoint& p = in[i - k];
+            north += p.north;
+            east += p.east;
+            altitude += p.altitude;
+            ++c;
+        }
+        double r = 1.0 / c;
+        q.north = north * r;
+        q.east = east * r;
+        q.altitude = altitude * r;
+        out.push_back(q);
+    }
+}
+
+// A sum over a sliding window of one coordinate. Values are taken relative to
+// a reference (so that sums of coordinates of UTM size stay small) and summed
+// with compensation, so that adding and removing a million values leaves no
+// drift. Values that are not finite are counted instead of summed, giving the
+// same NaN or infinity a plain sum would.
+class WindowSum {
+  public:
+    explicit WindowSum(double reference) : reference_(reference) {}
+
+    void add(double value) {
+        if (!std::isfinite(value)) {
+            count(value, 1);
+            return;
+        }
+        twoSum(value - reference_);
+    }
+    void remove(double value) {
+        if (!std::isfinite(value)) {
+            count(value, -1);
+            return;
+        }
+        twoSum(-(value - reference_));
+    }
+    double mean(double reciprocal) const {
+        if (nan_ > 0 || (posInf_ > 0 && negInf_ > 0))
+            return std::nan("");
+        if (posInf_ > 0)
+            return HUGE_VAL;
+        if (negInf_ > 0)
+            return -HUGE_VAL;
+        return reference_ + (sum_ + error_) * reciprocal;
+    }
+
+  private:
+    void twoSum(double v) {
+        double t = sum_ + v;
+        double bp = t - sum_;
+        error_ += (sum_ - (t - bp)) + (v - bp);
+        sum_ = t;
+    }
+    void count(double value, int delta) {
+        if (std::isnan(value))
+            nan_ += delta;
+        else if (value > 0)
+            posInf_ += delta;
+        else
+            negInf_ += delta;
+    }
+
+    double reference_;
+    double sum_ = 0.0;
+    double error_ = 0.0;
+    int64_t nan_ = 0, posInf_ = 0, negInf_ = 0;
+};
+
+double firstFinite(const std::vector<double>& values) {
+    for (double v : values)
+        if (std::isfinite(v))
+            return v;
+    return 0.0;
+}
+
+// Running window sums: each point costs one addition and one removal per
+// coordinate, whatever the window's width.
+void runningMeans(const Buffer<GPSPoint>& in, int32_t h, GPSPointBuffer& out) {
+    const size_t n = in.size();
+    std::vector<double> north(n), east(n), altitude(n);
+    for (size_t i = 0; i < n; ++i) {
+        north[i] = in[i].north;
+        east[i] = in[i].east;
+        altitude[i] = in[i].altitude;
+    }
+    WindowSum sn(firstFinite(north)), se(firstFinite(east)), sa(firstFinite(altitude));
+    const size_t half = static_cast<size_t>(h);
+    // The window of point i is [lo, hi); it starts as that of point 0.
+    size_t lo = 0;
+    size_t hi = std::min(n, half + 1);
+    for (size_t k = 0; k < hi; ++k) {
+        sn.add(north[k]);
+        se.add(east[k]);
+        sa.add(altitude[k]);
+    }
+    auto it = in.begin();
+    for (size_t i = 0; i < n; ++i, ++it) {
+        if (i > 0) {
+            if (hi < n) {
+                sn.add(north[hi]);
+                se.add(east[hi]);
+                sa.add(altitude[hi]);
+                ++hi;
+            }
+            if (i - lo > half) {
+                sn.remove(north[lo]);
+                se.remove(east[lo]);
+                sa.remove(altitude[lo]);
+                ++lo;
+            }
+        }
+        GPSPoint q = *it;
+        double r = 1.0 / static_cast<double>(hi - lo);
+        q.north = sn.mean(r);
+        q.east = se.mean(r);
+        q.altitude = sa.mean(r);
+        out.push_back(q);
+    }
+}
+
+}  // namespace
+
+PointBufferHolder PlavouciPrumerFilter::process(PointBufferHolder input) {
+    if (!input)
+        return PointBufferHolder();
+    RefCounterHolder<GPSPointBuffer> out(new GPSPointBuffer);
+    out->name = bufferName(input.get());
+    const int32_t h = std::max<int32_t>(halfWindow, 0);  // a negative window acts as 0
+    if (h <= kDirectMovingAverageLimit)
+        directMeans(*input, h, *out);
+    else
+        runningMeans(*input, h, *out);
+    return out;
+}
+
+// ---------------------------------------------------------------- configurable
+
+Archivable* ConfPlavouciPrumerFilter::create() {
+    return new ConfPlavouciPrumerFilter(*this);
+}
+
+void ConfPlavouciPrumerFilter::destroyObject(Archivable* obj) {
+    delete obj;
+}
+
+void ConfPlavouciPrumerFilter::serialize(ExtendedArchive& archive, int /*version*/) {
+    archive.serializeInt(halfWindow);
+}
+
+ProcessingFilter<GPSPoint>* ConfPlavouciPrumerFilter::cloneProcessingFilter() const {
+    return new ConfPlavouciPrumerFilter(*this);
+}
+
+void ConfPlavouciPrumerFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
+    if (toDialog) {
+        dialog.setInt(HalfWindowControl, halfWindow);
+        dialog.refreshControls();
+        return;
+    }
+    if (dialog.readControls())
+        halfWindow = dialog.intValue(HalfWindowControl);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "filters/config_interface.h"
+
+// Turns the staircase that coarse quantisation makes of a track into ramps:
+// each run of equal `north` (and, independently, `east`) values becomes a
+// straight ramp along the travelled distance towards the middles of the
+// neighbouring runs whose values differ by less than `maxStair`. Larger jumps
+// stay. Recomputes the input's distances first and the output's at the end.
+class RemoveStairsFilter : public ProcessingFilter<GPSPoint> {
+  public:
+    explicit RemoveStairsFilter(float maxStair = 4.0f) : maxStair(maxStair) {}
+
+    PointBufferHolder process(PointBufferHolder input) override;
+
+    float maxStair;
+};
+
+class ConfRemoveStairsFilter : public RemoveStairsFilter, public ConfigInterface {
+  public:
+    using RemoveStairsFilter::RemoveStairsFilter;
+
+    Archivable* create() override;
+    void destroyObject(Archivable* obj) override;
+    void serialize(ExtendedArchive& archive, int version) override;
+    const char* className() const override { return "ConfRemoveStairsFilter"; }
+    bool acceptsVersion(int v) const override { return v == 1; }
+    int version() const override { return 1; }
+    void abandon() override {}
+    int filterKind() const override { return KindProcessing; }
+    ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
+    const char* displayName() const override { return "Odstranění schodů"; }
+    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
+    int dialogResource() const override { return 145; }
+
+    enum Control { MaxStairControl = 1043 };
+};

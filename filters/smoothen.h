@@ -1,0 +1,35 @@
+#pragma once
+
+#include "filters/config_interface.h"
+
+// Merges each run of consecutive points that stay closer than `maxDistance` to
+// the run's running mean into one point at that mean; the merged point keeps
+// every other field of the run's first point. The output is renumbered.
+class SmothenFilter : public ProcessingFilter<GPSPoint> {
+  public:
+    explicit SmothenFilter(float maxDistance = 10.0f) : maxDistance(maxDistance) {}
+
+    PointBufferHolder process(PointBufferHolder input) override;
+
+    float maxDistance;
+};
+
+class ConfSmothenFilter : public SmothenFilter, public ConfigInterface {
+  public:
+    using SmothenFilter::SmothenFilter;
+
+    Archivable* create() override;
+    void destroyObject(Archivable* obj) override;
+    void serialize(ExtendedArchive& archive, int version) override;
+    const char* className() const override { return "ConfSmothenFilter"; }
+    bool acceptsVersion(int v) const override { return v == 1; }
+    int version() const override { return 1; }
+    void abandon() override {}
+    int filterKind() const override { return KindProcessing; }
+    ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
+    const char* displayName() const override { return "Vyhlazení"; }
+    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
+    int dialogResource() const override { return 136; }
+
+    enum Control { MaxDistanceControl = 1002 };
+};

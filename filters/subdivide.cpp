@@ -1,0 +1,104 @@
+#include "filters/subdivide.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "core/messages.h"
+
+std::string subdivideOutOfMemoryText(const std::string& trackName, float step) {
+    char stepText[32];
+    std::snprintf(stepText, sizeof stepText, "%g", static_cast<double>(step));
+    return "Nedostatek paměti pro zjemnění trasy \"" + trackName + "\" s krokem " + stepText +
+           "; trasa nebude zobrazena.";
+}
+
+namespace {
+
+// Appends `in` to `out`, cutting every gap longer than s into steps of s.
+void subdivide(const Buffer<GPSPoint>& in, float s, GPSPointBuffer& out) {
+    auto it = in.begin();
+    out.push_back(*it);
+    for (++it; it != in.end(); ++it) {
+        const GPSPoint& p = *it;
+        // Inserted points allowed in this gap: its length in steps, with room for
+        // the float rounding of the ratio. It ends gaps that can make no progress
+        // (a step below the coordinates' resolution).
+        double budget = -1.0;
+        for (;;) {
+            const GPSPoint& l = out.elements.back();
+            double d = planarDistance(l, p);
+            // A gap of unknown or infinite length has no points to interpolate.
+            if (!(d > s) || !std::isfinite(d))
+                break;
+            if (budget < 0.0) {
+                budget = d / s * 1.001 + 2.0;
+                if (static_cast<double>(out.size()) + budget > kMaxSubdividedPoints)
+                    throw std::bad_alloc();
+            }
+            if (budget < 1.0)
+                break;
+            budget -= 1.0;
+            GPSPoint q = p;
+            float ratio = static_cast<float>(s / d);
+            q.north = l.north + (p.north - l.north) * ratio;
+            q.east = l.east + (p.east - l.east) * ratio;
+            q.altitude = l.altitude + (p.altitude - l.altitude) * ratio;
+            out.push_back(q);
+        }
+        out.push_back(p);
+    }
+}
+
+}  // namespace
+
+PointBufferHolder SubdivideFilter::process(PointBufferHolder input) {
+    if (!input || input->empty())
+        return PointBufferHolder();
+    std::string name = bufferName(input.get());
+    try {
+        RefCounterHolder<GPSPointBuffer> out(new GPSPointBuffer);
+        out->name = name;
+        // A step that is not positive (only from a project written elsewhere)
+        // would never finish; it inserts nothing.
+        if (step > 0.0f)
+            subdivide(*input, step, *out);
+        else
+            for (const GPSPoint& p : *input)
+                out->push_back(p);
+        out->recompute(GPSPointBuffer::RecomputeIndices);
+        return out;
+    } catch (const std::bad_alloc&) {
+        // The partial output is gone by now; report once and show no track.
+        showMessage("Chyba", subdivideOutOfMemoryText(name, step));
+        return PointBufferHolder();
+    }
+}
+
+// ---------------------------------------------------------------- configurable
+
+Archivable* ConfSubdivideFilter::create() {
+    return new ConfSubdivideFilter(*this);
+}
+
+void ConfSubdivideFilter::destroyObject(Archivable* obj) {
+    delete obj;
+}
+
+void ConfSubdivideFilter::serialize(ExtendedArchive& archive, int /*version*/) {
+    archive.serializeInt(step);
+}
+
+ProcessingFilter<GPSPoint>* ConfSubdivideFilter::cloneProcessingFilter() const {
+    return new ConfSubdivideFilter(*this);
+}
+
+void ConfSubdivideFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
+    if (toDialog) {
+        dialog.setFloat(StepControl, step);
+        dialog.refreshControls();
+        return;
+    }
+    if (dialog.readControls())
+        step = dialog.floatValue(StepControl);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+
+#include "filters/config_interface.h"
+
+// Densifies a track: inserts interpolated points into every gap longer than
+// `step`, so that consecutive output points are at most `step` apart in the
+// plane. Every input point is kept; the output is renumbered. An input without
+// points gives no buffer at all (an empty holder).
+class SubdivideFilter : public ProcessingFilter<GPSPoint> {
+  public:
+    explicit SubdivideFilter(float step = 10.0f) : step(step) {}
+
+    PointBufferHolder process(PointBufferHolder input) override;
+
+    float step;
+};
+
+// Outputs that would exceed this many points are refused like a failed
+// allocation (about 2.7 GB of points), before the memory is taken.
+constexpr size_t kMaxSubdividedPoints = size_t(1) << 25;
+
+// The message shown when subdivision runs out of memory.
+std::string subdivideOutOfMemoryText(const std::string& trackName, float step);
+
+class ConfSubdivideFilter : public SubdivideFilter, public ConfigInterface {
+  public:
+    using SubdivideFilter::SubdivideFilter;
+
+    Archivable* create() override;
+    void destroyObject(Archivable* obj) override;
+    void serialize(ExtendedArchive& archive, int version) override;
+    const char* className() const override { return "ConfSubdivideFilter"; }
+    bool acceptsVersion(int v) const override { return v == 1; }
+    int version() const override { return 1; }
+    void abandon() override {}
+    int filterKind() const override { return KindProcessing; }
+    ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
+    const char* displayName() const override { return "Zjemňování"; }
+    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
+    int dialogResource() const override { return 137; }
+
+    enum Control { StepControl = 1009 };
+};
