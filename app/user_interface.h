@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "filters/parameter_dialog.h"
+
+// Everything the application model asks of the windows: modal dialogs, message
+// boxes, the four modeless tool dialogs and their lists, and the main frame's
+// two repaint timers. The desktop program implements it with Qt; tests and the
+// command line use their own implementations. Only plain data crosses it.
+
+// A colour 0x00BBGGRR.
+using Colour = uint32_t;
+
+// The four modeless tool dialogs the model owns.
+enum class ToolDialog {
+    Blocks,         // "Konfigurace slučovacích bloků" (resource 142)
+    TrackList,      // "Záznamy křivek" (resource 138)
+    MatchingChain,  // chain dialog 131 for chain index 0
+    MergingChain,   // chain dialog 131 for chain index 1
+};
+
+// What the blocks dialog shows of one block (its controls, already formatted).
+struct BlockView {
+    int32_t id = 0;
+    std::string name;
+    Colour matchColour = 0xFFFFFF;
+    Colour mergedColour = 0xFFFFFF;
+    std::string primaryLabel;                       // "%d:%s" of the primary track, empty if none
+    std::vector<std::string> secondaryLabels;       // rows of the secondary list, top first
+    std::optional<std::string> matchingFilterName;  // display name, none if no filter
+    std::optional<std::string> mergingFilterName;
+};
+
+// The file-type filters of the file dialogs, in the "Text|pattern|...||" form.
+inline constexpr const char* kSegmentFileFilter =
+    "Segment files (*.seg)|*.seg|All Files (*.*)|*.*||";
+inline constexpr const char* kProjectFileFilter =
+    "Project files (*.gpr)|*.gpr|All Files (*.*)|*.*||";
+
+// Splits a "Text|pattern|Text|pattern||" filter into (text, pattern) pairs.
+inline std::vector<std::pair<std::string, std::string>> splitFileFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : filter) {
+        if (c == '|') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        parts.push_back(current);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].empty())
+            entries.emplace_back(parts[i], parts[i + 1]);
+    return entries;
+}
+
+// The model passes itself as the RedrawTarget of the filters' parameter
+// dialogs through this interface: scheduleRedraw restarts the frame's repaint
+// timer (1235, 1000 ms).
+class UserInterface : public RedrawTarget {
+  public:
+    ~UserInterface() override = default;
+
+    // Modal message box with one OK button and no owner window.
+    virtual void messageBox(const std::string& caption, const std::string& text) = 0;
+
+    // File-open dialog (files must exist); full paths in the order returned, empty on cancel.
+    virtual std::vector<std::string> openFiles(const std::string& defaultExtension,
+                                               const std::string& filter, bool multiple) = 0;
+    // File-save dialog (the folder must exist, no overwrite question); none on cancel.
+    virtual std::optional<std::string> saveFile(const std::string& defaultExtension,
+                                                const std::string& filter) = 0;
+    // Colour dialog (solid colours) opened on `initial`; none on cancel.
+    virtual std::optional<Colour> chooseColour(Colour initial) = 0;
+    // "Nastavení křivky" (resource 140) on `initial`; the colour confirmed, none on cancel.
+    virtual std::optional<Colour> configureTrackColour(Colour initial) = 0;
+    // "Výběr filtru" (resource 132) listing `names` in order; chosen position or -1.
+    virtual int chooseFilter(const std::vector<std::string>& names) = 0;
+    // "Výběr křivky" (resource 143) with `rows` top first; the selected rows' texts
+    // in row order, empty on cancel.
+    virtual std::vector<std::string> chooseTracks(const std::vector<std::string>& rows) = 0;
+
+    // Creates a tool dialog (not shown); `title` is its window title.
+    virtual void createToolDialog(ToolDialog dialog, const std::string& title) = 0;
+    // Shows a tool dialog again (also after the user closed it).
+    virtual void showToolDialog(ToolDialog dialog) = 0;
+    // Destroys a tool dialog's window.
+    virtual void destroyToolDialog(ToolDialog dialog) = 0;
+
+    // Refills a chain dialog's list (chain index 0 or 1) with display names and
+    // updates its buttons; no item stays selected.
+    virtual void fillChainList(int chainIndex, const std::vector<std::string>& names) = 0;
+    // Refills the track list with "%d:%s" labels in order and updates its buttons.
+    virtual void fillTrackList(const std::vector<std::string>& labels) = 0;
+    // Refills the block list (control 1032) with "%d:%s" labels, top first.
+    virtual void fillBlockList(const std::vector<std::string>& labels) = 0;
+    // The id of the block shown in the blocks dialog, -1 when none.
+    virtual int32_t selectedBlockId() const = 0;
+    // Shows one block in the blocks dialog's controls, or none (selected id -1).
+    virtual void showBlock(const std::optional<BlockView>& block) = 0;
+
+    // Restarts the frame's refresh timer (1234, 1000 ms): on expiry the display
+    // manager refreshes its outputs and the view is repainted.
+    virtual void scheduleRefresh() = 0;
+};
