@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "app/display_view.h"
+#include "core/gps_point.h"
+#include "core/ref_counter.h"
+
+// Everything the program draws goes through a display interface: the window
+// position of a point and segments between two points.
+template <class T>
+class DisplayInterface : public RefCounter {
+  public:
+    ~DisplayInterface() override = default;
+
+    virtual std::pair<double, double> project(const T& point) = 0;
+    // A segment in the interface's current colour.
+    virtual void drawLine(const T& a, const T& b) = 0;
+    virtual void drawColouredLine(const T& a, const T& b, COLORREF colour) = 0;
+};
+
+using GPSDisplayInterface = DisplayInterface<GPSPoint>;
+
+// Collects the bounds of everything drawn on it instead of drawing.
+class Display_CalcBounds : public DisplayInterface<GPSPoint> {
+  public:
+    Display_CalcBounds();
+
+    std::pair<double, double> project(const GPSPoint&) override { return {0.0, 0.0}; }
+    void drawLine(const GPSPoint& a, const GPSPoint& b) override;
+    void drawColouredLine(const GPSPoint& a, const GPSPoint& b, COLORREF) override {
+        drawLine(a, b);
+    }
+
+    // Each of north, east, altitude on its own; distance together with the
+    // totalDistance of the point that supplied it, so that the normalised
+    // modes project the bounds correctly.
+    GPSPoint minimum;
+    GPSPoint maximum;
+};
+
+// One segment in whole pixels, from (x1, y1) to (x2, y2).
+struct PixelSegment {
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+};
+
+// Window coordinates of a segment truncated toward zero to pixels. A segment
+// whose window coordinates are not finite is dropped (false); one reaching
+// beyond the range pixels can be drawn in is cut to that range first.
+bool toPixelSegment(double x1, double y1, double x2, double y2, PixelSegment& out);
+
+// Draws in the window of one axis mode and view: the base of the interfaces
+// that draw on a real surface (a painter in the desktop program, a recording
+// in tests). `drawLine` draws in `currentColour`.
+class WindowDisplayInterface : public DisplayInterface<GPSPoint> {
+  public:
+    WindowDisplayInterface(int mode, const ViewTransform& view, const Rect& clientRect)
+        : mode(mode), view(view), clientRect(clientRect) {}
+
+    std::pair<double, double> project(const GPSPoint& point) override {
+        auto [x, y] = axisValues(mode, point);
+        return view.toWindow(x, y, clientRect.bottom);
+    }
+    void drawLine(const GPSPoint& a, const GPSPoint& b) override {
+        drawColouredLine(a, b, currentColour);
+    }
+    // Projects both points and draws the segment in pixels, if it can be drawn.
+    void drawColouredLine(const GPSPoint& a, const GPSPoint& b, COLORREF colour) override {
+        auto [ax, ay] = project(a);
+        auto [bx, by] = project(b);
+        PixelSegment s;
+        if (toPixelSegment(ax, ay, bx, by, s))
+            drawPixelSegment(s, colour);
+    }
+    // Draws whatever is still held back; called when a picture is complete.
+    virtual void finish() {}
+
+    int mode;
+    ViewTransform view;
+    Rect clientRect;
+    COLORREF currentColour = kDefaultLineColour;
+
+  protected:
+    // A solid segment one pixel wide.
+    virtual void drawPixelSegment(const PixelSegment& segment, COLORREF colour) = 0;
+};
+
+// The device painting draws on: fills rectangles and hands out drawing
+// interfaces for one mode and view.
+class DisplaySurface {
+  public:
+    virtual ~DisplaySurface() = default;
+    virtual void fillRect(const Rect& rect, COLORREF colour) = 0;
+    virtual RefCounterHolder<WindowDisplayInterface> createDisplayInterface(
+        int mode, const ViewTransform& view, const Rect& clientRect) = 0;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "app/display_interface.h"
+#include "app/display_view.h"
+#include "filters/filter_chain.h"
+#include "filters/filter_families.h"
+
+using DisplayCacheHolder = RefCounterHolder<DisplayingOfProcessingFiltersListGPSPoint>;
+
+// One track as the window draws it: its matching display and its colour.
+struct TrackDisplayEntry {
+    DisplayCacheHolder display;
+    COLORREF colour = kColourWhite;
+};
+
+// One secondary track of a displayed block.
+struct SecondaryEntry {
+    DisplayCacheHolder matchingDisplay;
+    DisplayCacheHolder mergingDisplay;
+    // The correspondences between the primary and this track, matched when first drawn.
+    RefCounterHolder<InvalidableCBufferHolder> correspondenceCache;
+};
+
+// One merging block as the window draws it.
+struct BlockDisplay {
+    DisplayCacheHolder primaryMatchingDisplay;
+    DisplayCacheHolder primaryMergingDisplay;
+    std::vector<SecondaryEntry> secondaries;
+    RefCounterHolder<MatchingFilter<GPSPoint>> matchingFilter;
+    RefCounterHolder<MergingFilter<GPSPoint>> mergingFilter;  // may be empty
+    // The merged track, merged when first drawn.
+    RefCounterHolder<InvalidableGPSPointBufferHolder> mergedCache;
+    COLORREF matchColour = kColourWhite;   // 0: correspondences not drawn
+    COLORREF mergedColour = kColourWhite;  // 0: no merged track
+};
+
+// The state of the main view: the axis mode, one view per mode, what is drawn
+// (filled by the model's rebuild) and the marked point. Painting evaluates the
+// lazy pipeline: track outputs, correspondences and merged tracks are computed
+// when first needed and kept until invalidated.
+class DataToDisplayManager {
+  public:
+    DataToDisplayManager() = default;
+    DataToDisplayManager(const DataToDisplayManager&) = delete;
+    DataToDisplayManager& operator=(const DataToDisplayManager&) = delete;
+    virtual ~DataToDisplayManager() = default;
+
+    int getMode() const { return mode; }
+    // Selects a mode (an invalid one is ignored: false); fits its view when it
+    // was never set and there are tracks.
+    bool setMode(int m);
+    void setClientRect(const Rect& r) { clientRect = r; }
+    const Rect& getClientRect() const { return clientRect; }
+    ViewTransform& currentView() { return views[mode]; }
+    const ViewTransform& currentView() const { return views[mode]; }
+
+    // Makes all tracks fill the client rectangle in the current mode. Data
+    // without extent on an axis are centred on that axis; without any points
+    // the view stays as it was.
+    void fitToWindow(bool keepProportions);
+    // Moves the view with a drag; positions measured upward from the bottom edge.
+    void pan(WindowPoint from, WindowPoint to);
+    // Scales the view with a drag, anchored at the bottom-left corner.
+    void zoom(WindowPoint from, WindowPoint to, bool uniform);
+    // The point under a window position measured upward from the bottom edge.
+    GPSPoint screenToPoint(WindowPoint p) const;
+
+    // A display object over `chain` with a new NormalDisplayFilter, in its cache wrapper.
+    DisplayCacheHolder makeDisplay(ProcessingFiltersList<GPSPoint>* chain);
+    void clearTrackDisplays() { trackDisplays.clear(); }
+    void addTrackDisplay(DisplayingOfProcessingFiltersListGPSPoint* display, COLORREF colour);
+    void clearBlockDisplays() { blockDisplays.clear(); }
+    void addBlockDisplay(const BlockDisplay& block) { blockDisplays.push_back(block); }
+
+    // Recomputes every track output now and drops every correspondence.
+    void refreshAll();
+
+    void setMark(std::optional<GPSPoint> point);
+    std::optional<GPSPoint> getMark() const;
+
+    // Paints the client rectangle: background, correspondences, tracks,
+    // merged tracks, the mark.
+    void paint(DisplaySurface& dc);
+
+    int mode = AxisEastNorth;
+    std::array<ViewTransform, kAxisModeCount> views{};
+    std::vector<TrackDisplayEntry> trackDisplays;
+    std::vector<BlockDisplay> blockDisplays;
+    Rect clientRect;
+    bool hasMark = false;
+    GPSPoint mark;
+};
