@@ -1,0 +1,690 @@
+#include "app/application_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <map>
+#include <utility>
+
+#include "core/messages.h"
+#include "core/segment_file.h"
+
+const char* const kMatchingChainTitle = "Aktivní filtry pro hledání odpovídajících si částí";
+const char* const kMergingChainTitle = "Aktivní filtry pro slučováni";
+const char* const kIncompleteBlockText =
+    "Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.";
+
+namespace {
+
+const char* const kBlocksDialogTitle = "Konfigurace slučovacích bloků";
+const char* const kTrackListTitle = "Záznamy křivek";
+
+// Used while no user interface is attached: messages go to the core message
+// sink, every dialog is cancelled, the tool dialogs and timers do nothing.
+class NullUserInterface : public UserInterface {
+  public:
+    void scheduleRedraw() override {}
+    void messageBox(const std::string& caption, const std::string& text) override {
+        showMessage(caption, text);
+    }
+    std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
+        return {};
+    }
+    std::optional<std::string> saveFile(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<Colour> chooseColour(Colour) override { return std::nullopt; }
+    std::optional<Colour> configureTrackColour(Colour) override { return std::nullopt; }
+    int chooseFilter(const std::vector<std::string>&) override { return -1; }
+    std::vector<std::string> chooseTracks(const std::vector<std::string>&) override { return {}; }
+    void createToolDialog(ToolDialog, const std::string&) override {}
+    void showToolDialog(ToolDialog) override {}
+    void destroyToolDialog(ToolDialog) override {}
+    void fillChainList(int, const std::vector<std::string>&) override {}
+    void fillTrackList(const std::vector<std::string>&) override {}
+    void fillBlockList(const std::vector<std::string>&) override {}
+    int32_t selectedBlockId() const override { return -1; }
+    void showBlock(const std::optional<BlockView>&) override {}
+    void scheduleRefresh() override {}
+};
+
+// A fresh cache list for a filter of a chain or block, dropping every
+// registration of earlier rebuilds.
+void resetCaches(Filter* filter) {
+    if (ConfigInterface* config = configOf(filter))
+        config->setCaches(new ListOfInvalidatableCaches);
+}
+
+void registerCache(Filter* filter, InvalidatableCache* cache) {
+    ConfigInterface* config = configOf(filter);
+    if (config == nullptr)
+        return;
+    if (!config->caches())
+        config->setCaches(new ListOfInvalidatableCaches);
+    config->caches()->add(cache);
+}
+
+void clearCaches(Filter* filter) {
+    ConfigInterface* config = configOf(filter);
+    if (config != nullptr && config->caches())
+        config->caches()->clear();
+}
+
+std::string filterName(Filter* filter) {
+    ConfigInterface* config = configOf(filter);
+    return config != nullptr ? config->displayName() : std::string();
+}
+
+}  // namespace
+
+std::string formatItemLabel(int32_t id, const std::string& text) {
+    return std::to_string(id) + ":" + text;
+}
+
+int32_t parseItemLabelId(const std::string& label) {
+    size_t end = label.find(':');
+    if (end == std::string::npos)
+        end = label.size();
+    size_t i = 0;
+    while (i < end && std::isspace(static_cast<unsigned char>(label[i])))
+        ++i;
+    bool negative = false;
+    if (i < end && (label[i] == '+' || label[i] == '-')) {
+        negative = label[i] == '-';
+        ++i;
+    }
+    // Saturates instead of overflowing on absurdly long numbers.
+    int64_t value = 0;
+    while (i < end && std::isdigit(static_cast<unsigned char>(label[i]))) {
+        value = value * 10 + (label[i] - '0');
+        if (value > int64_t{INT32_MAX} + 1)
+            value = int64_t{INT32_MAX} + 1;
+        ++i;
+    }
+    if (negative)
+        value = -value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+ApplicationModel::ApplicationModel(UserInterface* ui)
+    : displayManager(std::make_unique<DataToDisplayManager>()),
+      fallbackUi_(std::make_unique<NullUserInterface>()) {
+    // The chains live inside the model; holders must never delete them.
+    matchingChain.addRef();
+    mergingChain.addRef();
+    setUserInterface(ui);
+}
+
+ApplicationModel::~ApplicationModel() {
+    // The windows may already be gone when the model dies; never call them here.
+    ui_ = fallbackUi_.get();
+    shutdown();
+}
+
+void ApplicationModel::setUserInterface(UserInterface* ui) {
+    ui_ = ui != nullptr ? ui : fallbackUi_.get();
+}
+
+void ApplicationModel::clear() {
+    nextTrackId = nextBlockId = 1;
+    blocksDirty = tracksDirty = chainsDirty = true;
+    for (ProcessingFiltersList<GPSPoint>* list : {&matchingChain, &mergingChain}) {
+        while (!list->empty()) {
+            clearCaches(list->front().get());
+            list->pop_front();
+        }
+    }
+    while (!blocks.empty()) {
+        clearCaches(blocks.front().matchingFilter.get());
+        clearCaches(blocks.front().mergingFilter.get());
+        blocks.pop_front();
+    }
+    tracks.clear();
+}
+
+void ApplicationModel::shutdown() {
+    clear();
+    filterPrototypes.destroy();
+    if (blocksDialog)
+        ui_->destroyToolDialog(ToolDialog::Blocks);
+    if (mergingChainDialog)
+        ui_->destroyToolDialog(ToolDialog::MergingChain);
+    if (matchingChainDialog)
+        ui_->destroyToolDialog(ToolDialog::MatchingChain);
+    if (trackListDialog)
+        ui_->destroyToolDialog(ToolDialog::TrackList);
+    blocksDialog = mergingChainDialog = matchingChainDialog = trackListDialog = false;
+    displayManager.reset();
+}
+
+TrackRecord* ApplicationModel::findTrack(int32_t id) {
+    for (TrackRecord& track : tracks)
+        if (track.id == id)
+            return &track;
+    return nullptr;
+}
+
+MergingBlock* ApplicationModel::findBlock(int32_t id) {
+    for (MergingBlock& block : blocks)
+        if (block.id == id)
+            return &block;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- rebuild
+
+void ApplicationModel::rebuild(bool dialogsOnly) {
+    rebuildDialogs();
+    if (!dialogsOnly)
+        rebuildPipeline();
+}
+
+void ApplicationModel::rebuildDialogs() {
+    if (!blocksDialog) {
+        ui_->createToolDialog(ToolDialog::Blocks, kBlocksDialogTitle);
+        blocksDialog = true;
+        ui_->showBlock(std::nullopt);
+        blocksDirty = true;
+    }
+    if (blocksDirty) {
+        int32_t selected = ui_->selectedBlockId();
+        ui_->showBlock(std::nullopt);
+        // Each block goes in at the top, so the list shows the last block first.
+        std::vector<std::string> labels;
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+            labels.push_back(formatItemLabel(it->id, it->name));
+        ui_->fillBlockList(labels);
+        showBlock(selected);
+        blocksDirty = false;
+    }
+    ui_->showToolDialog(ToolDialog::Blocks);
+
+    if (!trackListDialog) {
+        ui_->createToolDialog(ToolDialog::TrackList, kTrackListTitle);
+        trackListDialog = true;
+        tracksDirty = true;
+    }
+    if (tracksDirty) {
+        std::vector<std::string> labels;
+        for (const TrackRecord& track : tracks)
+            labels.push_back(formatItemLabel(track.id, track.path));
+        ui_->fillTrackList(labels);
+        tracksDirty = false;
+    }
+    ui_->showToolDialog(ToolDialog::TrackList);
+
+    if (!matchingChainDialog) {
+        ui_->createToolDialog(ToolDialog::MatchingChain, kMatchingChainTitle);
+        matchingChainDialog = true;
+        chainsDirty = true;
+    }
+    if (!mergingChainDialog) {
+        ui_->createToolDialog(ToolDialog::MergingChain, kMergingChainTitle);
+        mergingChainDialog = true;
+        chainsDirty = true;
+    }
+    if (chainsDirty) {
+        for (int index : {0, kMergingChainIndex}) {
+            std::vector<std::string> names;
+            for (auto& filter : chain(index))
+                names.push_back(filterName(filter.get()));
+            ui_->fillChainList(index, names);
+        }
+        chainsDirty = false;
+    }
+    ui_->showToolDialog(ToolDialog::MatchingChain);
+    ui_->showToolDialog(ToolDialog::MergingChain);
+}
+
+void ApplicationModel::rebuildPipeline() {
+    if (!displayManager)
+        return;
+    struct TrackDisplays {
+        DisplayCacheHolder matching;
+        DisplayCacheHolder merging;
+    };
+    std::map<int32_t, TrackDisplays> displays;
+
+    for (auto* list : {&matchingChain, &mergingChain})
+        for (auto& filter : *list)
+            resetCaches(filter.get());
+
+    displayManager->clearTrackDisplays();
+    for (const TrackRecord& track : tracks) {
+        TrackDisplays pair;
+        for (int index : {0, kMergingChainIndex}) {
+            ProcessingFiltersList<GPSPoint>& global = chain(index);
+            RefCounterHolder<ProcessingFiltersList<GPSPoint>> perTrack(
+                new ProcessingFiltersList<GPSPoint>);
+            perTrack->append(new LoadGPSSegmentFilter(track.path));
+            // The very filter objects of the global chain: never copies.
+            for (auto& filter : global)
+                perTrack->push_back(filter);
+            DisplayCacheHolder display = displayManager->makeDisplay(perTrack.get());
+            for (auto& filter : global)
+                registerCache(filter.get(), display.get());
+            (index == 0 ? pair.matching : pair.merging) = display;
+        }
+        displayManager->addTrackDisplay(pair.matching.get(), track.colour);
+        displays[track.id] = pair;
+    }
+
+    displayManager->clearBlockDisplays();
+    for (const MergingBlock& block : blocks) {
+        if (!block.matchingFilter)
+            continue;
+        BlockDisplay shown;
+        shown.matchingFilter = block.matchingFilter;
+        shown.mergingFilter = block.mergingFilter;
+        shown.mergedCache = new InvalidableGPSPointBufferHolder;
+        shown.matchColour = block.matchColour;
+        shown.mergedColour = block.mergedColour;
+        InvalidatableCache* merged = shown.mergedCache.get();
+        if (block.mergingFilter) {
+            resetCaches(block.mergingFilter.get());
+            registerCache(block.mergingFilter.get(), merged);
+        }
+        resetCaches(block.matchingFilter.get());
+        registerCache(block.matchingFilter.get(), merged);
+        for (auto* list : {&matchingChain, &mergingChain})
+            for (auto& filter : *list)
+                registerCache(filter.get(), merged);
+
+        auto primary = displays.find(block.primaryTrackId);
+        if (primary != displays.end()) {
+            shown.primaryMatchingDisplay = primary->second.matching;
+            shown.primaryMergingDisplay = primary->second.merging;
+            for (int32_t secondaryId : block.secondaryTrackIds) {
+                auto secondary = displays.find(secondaryId);
+                if (secondary == displays.end())
+                    continue;
+                SecondaryEntry entry;
+                entry.matchingDisplay = secondary->second.matching;
+                entry.mergingDisplay = secondary->second.merging;
+                entry.correspondenceCache = new InvalidableCBufferHolder;
+                InvalidatableCache* correspondences = entry.correspondenceCache.get();
+                registerCache(block.matchingFilter.get(), correspondences);
+                for (auto& filter : matchingChain)
+                    registerCache(filter.get(), correspondences);
+                shown.secondaries.push_back(entry);
+            }
+        }
+        if (!shown.secondaries.empty())
+            displayManager->addBlockDisplay(shown);
+    }
+}
+
+// ---------------------------------------------------------------- tracks
+
+void ApplicationModel::addTracks() {
+    std::vector<std::string> paths = ui_->openFiles("seg", kSegmentFileFilter, true);
+    if (paths.empty())
+        return;
+    for (const std::string& path : paths) {
+        TrackRecord track;
+        track.id = nextTrackId++;
+        track.path = path;
+        track.colour = kColourWhite;
+        tracks.push_back(track);
+    }
+    tracksDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+void ApplicationModel::deleteTracks(const std::vector<int32_t>& ids) {
+    if (ids.empty())
+        return;
+    auto given = [&ids](int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (MergingBlock& block : blocks) {
+        if (given(block.primaryTrackId)) {
+            block.primaryTrackId = -1;
+            blocksDirty = true;
+        }
+        auto& secondaries = block.secondaryTrackIds;
+        auto kept = std::remove_if(secondaries.begin(), secondaries.end(), given);
+        if (kept != secondaries.end()) {
+            secondaries.erase(kept, secondaries.end());
+            blocksDirty = true;
+        }
+    }
+    tracks.remove_if([&given](const TrackRecord& track) { return given(track.id); });
+    tracksDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+void ApplicationModel::configureTrack(int32_t id) {
+    if (TrackRecord* track = findTrack(id)) {
+        if (std::optional<Colour> colour = ui_->configureTrackColour(track->colour))
+            track->colour = *colour;
+    }
+    tracksDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+void ApplicationModel::requestRedraw() {
+    ui_->scheduleRefresh();
+}
+
+// ---------------------------------------------------------------- chains
+
+ConfigInterface* ApplicationModel::chooseFilter(int kind) {
+    std::vector<ConfigInterface*> choices = filterPrototypes.prototypesOfKind(kind);
+    std::vector<std::string> names;
+    for (ConfigInterface* prototype : choices)
+        names.push_back(prototype->displayName());
+    int chosen = ui_->chooseFilter(names);
+    if (chosen < 0 || chosen >= static_cast<int>(choices.size()))
+        return nullptr;
+    return choices[static_cast<size_t>(chosen)];
+}
+
+void ApplicationModel::addFilter(int chainIndex) {
+    ConfigInterface* prototype = chooseFilter(ConfigInterface::KindProcessing);
+    if (prototype == nullptr)
+        return;
+    ProcessingFilter<GPSPoint>* clone = prototype->cloneProcessingFilter();
+    if (clone == nullptr)
+        return;
+    chain(chainIndex).append(clone);
+    chainsDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+namespace {
+auto chainEntry(ProcessingFiltersList<GPSPoint>& list, int position) {
+    return std::next(list.begin(), position);
+}
+void exchangeFilters(RefCounterHolder<ProcessingFilter<GPSPoint>>& a,
+                     RefCounterHolder<ProcessingFilter<GPSPoint>>& b) {
+    RefCounterHolder<ProcessingFilter<GPSPoint>> held = a;
+    a = b;
+    b = held;
+}
+}  // namespace
+
+void ApplicationModel::moveFilterUp(int chainIndex, int position) {
+    ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
+    if (position <= 0 || position >= static_cast<int>(list.size()))
+        return;
+    exchangeFilters(*chainEntry(list, position - 1), *chainEntry(list, position));
+    chainsDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+void ApplicationModel::moveFilterDown(int chainIndex, int position) {
+    ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
+    if (position < 0 || position >= static_cast<int>(list.size()) - 1)
+        return;
+    exchangeFilters(*chainEntry(list, position), *chainEntry(list, position + 1));
+    chainsDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+void ApplicationModel::deleteFilter(int chainIndex, int position) {
+    ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
+    if (position < 0 || position >= static_cast<int>(list.size()))
+        return;
+    auto entry = chainEntry(list, position);
+    // The filter lives on in the per-track chains until the rebuild below;
+    // it must not invalidate anything meanwhile.
+    clearCaches(entry->get());
+    list.erase(entry);
+    chainsDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+void ApplicationModel::configureFilter(int chainIndex, int position) {
+    ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
+    if (position < 0 || position >= static_cast<int>(list.size()))
+        return;
+    if (ConfigInterface* config = configOf(chainEntry(list, position)->get()))
+        config->showConfiguration(ui_);
+}
+
+// ---------------------------------------------------------------- blocks
+
+std::optional<BlockView> ApplicationModel::blockView(int32_t id) {
+    if (id == -1)
+        return std::nullopt;
+    MergingBlock* block = findBlock(id);
+    if (block == nullptr)
+        return std::nullopt;
+    BlockView view;
+    view.id = block->id;
+    view.name = block->name;
+    view.matchColour = block->matchColour;
+    view.mergedColour = block->mergedColour;
+    TrackRecord* primary = findTrack(block->primaryTrackId);
+    if (primary != nullptr && primary->id != 0)
+        view.primaryLabel = formatItemLabel(primary->id, primary->path);
+    // Each secondary goes in at the top of its list: the list shows them reversed.
+    for (int32_t secondaryId : block->secondaryTrackIds)
+        if (TrackRecord* track = findTrack(secondaryId))
+            view.secondaryLabels.insert(view.secondaryLabels.begin(),
+                                        formatItemLabel(track->id, track->path));
+    if (block->matchingFilter)
+        view.matchingFilterName = filterName(block->matchingFilter.get());
+    if (block->mergingFilter)
+        view.mergingFilterName = filterName(block->mergingFilter.get());
+    return view;
+}
+
+void ApplicationModel::showBlock(int32_t id) {
+    ui_->showBlock(blockView(id));
+}
+
+void ApplicationModel::addBlock() {
+    MergingBlock block;
+    block.id = nextBlockId++;
+    blocks.push_back(block);
+    markBlocksChanged();
+    refreshDialogs();
+}
+
+void ApplicationModel::deleteBlock(int32_t id) {
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+        if (it->id == id) {
+            blocks.erase(it);
+            break;
+        }
+    }
+    markBlocksChanged();
+    refreshDialogs();
+}
+
+void ApplicationModel::setBlockName(int32_t id, const std::string& name) {
+    if (MergingBlock* block = findBlock(id))
+        block->name = name;
+}
+
+void ApplicationModel::chooseMatchColour(int32_t id) {
+    MergingBlock* block = findBlock(id);
+    if (block == nullptr)
+        return;
+    if (std::optional<Colour> colour = ui_->chooseColour(block->matchColour)) {
+        block->matchColour = *colour;
+        showBlock(id);  // repaints the swatches
+        refreshDialogs();
+    }
+}
+
+void ApplicationModel::chooseMergedColour(int32_t id) {
+    MergingBlock* block = findBlock(id);
+    if (block == nullptr)
+        return;
+    if (std::optional<Colour> colour = ui_->chooseColour(block->mergedColour)) {
+        block->mergedColour = *colour;
+        showBlock(id);
+        refreshDialogs();
+    }
+}
+
+void ApplicationModel::chooseMatchingFilter(int32_t id) {
+    if (findBlock(id) == nullptr)
+        return;
+    ConfigInterface* prototype = chooseFilter(ConfigInterface::KindMatching);
+    // The dialog may have run an event loop; look the block up again.
+    MergingBlock* block = findBlock(id);
+    if (prototype != nullptr && block != nullptr) {
+        if (MatchingFilter<GPSPoint>* clone = prototype->cloneMatchingFilter())
+            block->matchingFilter = clone;
+    }
+    markBlocksChanged();
+    refreshDialogs();
+}
+
+void ApplicationModel::chooseMergingFilter(int32_t id) {
+    if (findBlock(id) == nullptr)
+        return;
+    ConfigInterface* prototype = chooseFilter(ConfigInterface::KindMerging);
+    MergingBlock* block = findBlock(id);
+    if (prototype != nullptr && block != nullptr) {
+        if (MergingFilter<GPSPoint>* clone = prototype->cloneMergingFilter())
+            block->mergingFilter = clone;
+    }
+    refreshDialogs();
+    showBlock(ui_->selectedBlockId());
+}
+
+void ApplicationModel::configureMatchingFilter(int32_t id) {
+    MergingBlock* block = findBlock(id);
+    if (block == nullptr || !block->matchingFilter)
+        return;
+    if (ConfigInterface* config = configOf(block->matchingFilter.get()))
+        config->showConfiguration(ui_);
+}
+
+void ApplicationModel::configureMergingFilter(int32_t id) {
+    MergingBlock* block = findBlock(id);
+    if (block == nullptr || !block->mergingFilter)
+        return;
+    if (ConfigInterface* config = configOf(block->mergingFilter.get()))
+        config->showConfiguration(ui_);
+}
+
+std::vector<std::string> ApplicationModel::trackChoiceRows() const {
+    std::vector<std::string> rows;
+    for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
+        rows.push_back(formatItemLabel(it->id, it->path));
+    return rows;
+}
+
+std::vector<int32_t> ApplicationModel::chosenTrackIds() {
+    std::vector<int32_t> ids;
+    for (const std::string& row : ui_->chooseTracks(trackChoiceRows()))
+        ids.push_back(parseItemLabelId(row));
+    return ids;
+}
+
+void ApplicationModel::choosePrimaryTrack(int32_t id) {
+    if (findBlock(id) == nullptr)
+        return;
+    std::vector<int32_t> chosen = chosenTrackIds();
+    MergingBlock* block = findBlock(id);
+    if (chosen.empty() || block == nullptr)
+        return;
+    block->primaryTrackId = chosen.front();
+    markBlocksChanged();
+    refreshDialogs();
+}
+
+void ApplicationModel::addSecondaryTracks(int32_t id) {
+    if (findBlock(id) == nullptr)
+        return;
+    std::vector<int32_t> chosen = chosenTrackIds();
+    if (MergingBlock* block = findBlock(id))
+        block->secondaryTrackIds.insert(block->secondaryTrackIds.end(), chosen.begin(),
+                                        chosen.end());
+    markBlocksChanged();
+    refreshDialogs();
+}
+
+void ApplicationModel::removeSecondaryTracks(int32_t id, const std::vector<int32_t>& trackIds) {
+    MergingBlock* block = findBlock(id);
+    if (block == nullptr)
+        return;
+    auto& secondaries = block->secondaryTrackIds;
+    for (int32_t trackId : trackIds)
+        secondaries.erase(std::remove(secondaries.begin(), secondaries.end(), trackId),
+                          secondaries.end());
+    markBlocksChanged();
+    refreshDialogs();
+}
+
+void ApplicationModel::recomputeBlocks() {
+    markBlocksChanged();
+    rebuild(false);
+    requestRedraw();
+}
+
+RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeTrackOutput(const TrackRecord& track,
+                                                                        int chainIndex) {
+    RefCounterHolder<DisplayingOfProcessingFiltersList<GPSPoint>> display(
+        new DisplayingOfProcessingFiltersList<GPSPoint>);
+    display->chain = new ProcessingFiltersList<GPSPoint>;
+    display->chain->append(new LoadGPSSegmentFilter(track.path));
+    for (auto& filter : chain(chainIndex))
+        display->chain->push_back(filter);
+    return display->output();
+}
+
+RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeMergedTrack(int32_t blockId) {
+    MergingBlock* block = findBlock(blockId);
+    if (block == nullptr)
+        return {};
+    TrackRecord* primary = findTrack(block->primaryTrackId);
+    if (primary == nullptr || !block->matchingFilter || !block->mergingFilter)
+        return {};
+    // Hold the filters: a message box shown by a loading filter must not be
+    // able to pull them away mid-computation.
+    RefCounterHolder<MatchingFilter<GPSPoint>> matching = block->matchingFilter;
+    RefCounterHolder<MergingFilter<GPSPoint>> merging = block->mergingFilter;
+    std::vector<int32_t> secondaryIds = block->secondaryTrackIds;
+    TrackRecord primaryTrack = *primary;
+
+    PointBufferHolder primaryMatching = computeTrackOutput(primaryTrack, 0);
+    PointBufferHolder primaryMerging = computeTrackOutput(primaryTrack, kMergingChainIndex);
+    RefCounterHolder<Buffer<MatchPair<GPSPoint>>> pairs(new Buffer<MatchPair<GPSPoint>>);
+    for (int32_t secondaryId : secondaryIds) {
+        TrackRecord* found = findTrack(secondaryId);
+        if (found == nullptr)
+            continue;
+        TrackRecord secondary = *found;
+        PointBufferHolder secondaryMatching = computeTrackOutput(secondary, 0);
+        PointBufferHolder secondaryMerging = computeTrackOutput(secondary, kMergingChainIndex);
+        RefCounterHolder<Buffer<CrossInfo<GPSPoint>>> correspondences;
+        matching->match(primaryMatching, secondaryMatching, correspondences);
+        MatchPair<GPSPoint> pair;
+        pair.points = secondaryMerging;
+        pair.crossInfos = correspondences;
+        pairs->push_back(pair);
+    }
+    PointBufferHolder result;
+    merging->merge(primaryMerging, pairs, result);
+    return result;
+}
+
+void ApplicationModel::saveBlockResult(int32_t id) {
+    if (id == -1 || findBlock(id) == nullptr)
+        return;
+    PointBufferHolder result = computeMergedTrack(id);
+    if (!result || result->empty()) {
+        ui_->messageBox("", kIncompleteBlockText);
+        return;
+    }
+    std::optional<std::string> path = ui_->saveFile("seg", kSegmentFileFilter);
+    if (!path)
+        return;
+    SaveGPSSegmentFilter saver(*path, false);
+    saver.addRef();  // lives on the stack; no holder may delete it
+    saver.process(result);
+}

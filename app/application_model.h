@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/display_manager.h"
+#include "app/filter_catalogue.h"
+#include "app/user_interface.h"
+#include "filters/filter_chain.h"
+
+// One loaded segment file.
+struct TrackRecord {
+    int32_t id = 0;
+    std::string path;
+    COLORREF colour = kColourWhite;
+};
+
+// One group of recordings of the same route: a primary track, secondary
+// tracks, the filters that match and merge them, and two drawing colours.
+struct MergingBlock {
+    int32_t id = 0;
+    std::string name;
+    COLORREF matchColour = kColourWhite;                        // 0: correspondences not drawn
+    COLORREF mergedColour = kColourWhite;                       // 0: merged track not drawn
+    RefCounterHolder<MatchingFilter<GPSPoint>> matchingFilter;  // none: block not displayed
+    RefCounterHolder<MergingFilter<GPSPoint>> mergingFilter;    // none: no merged track
+    int32_t primaryTrackId = 0;  // 0 for a new block, -1 after its track was deleted
+    std::vector<int32_t> secondaryTrackIds;
+};
+
+// "%d:%s": the text of a list row showing a track or block.
+std::string formatItemLabel(int32_t id, const std::string& text);
+// The id of a list row: the text before the first ':' read like atoi.
+int32_t parseItemLabelId(const std::string& label);
+
+// The chain index that selects `mergingChain`; any other selects `matchingChain`.
+constexpr int kMergingChainIndex = 1;
+
+// The whole state of the desktop program: tracks, merging blocks, the two
+// global filter chains, the catalogue of filter prototypes, the tool dialogs
+// (through the user interface) and the display manager. Every change ends in
+// `rebuild`, which refreshes the tool dialogs and rewires the lazily evaluated
+// display pipeline; nothing is computed before it is drawn.
+class ApplicationModel {
+  public:
+    // `ui` is not owned; without one, messages go to the core message sink and
+    // dialogs are cancelled.
+    explicit ApplicationModel(UserInterface* ui = nullptr);
+    ~ApplicationModel();
+    ApplicationModel(const ApplicationModel&) = delete;
+    ApplicationModel& operator=(const ApplicationModel&) = delete;
+
+    void setUserInterface(UserInterface* ui);
+    UserInterface& ui() const { return *ui_; }
+
+    // Refreshes the tool dialogs; unless `dialogsOnly`, rebuilds the display
+    // pipeline and registers every cache with the filters it depends on.
+    void rebuild(bool dialogsOnly);
+    // Empties the model (counters back to 1, all dirty); the display keeps the
+    // previous pipeline until the next rebuild.
+    void clear();
+    // Empties the model and destroys the prototypes, tool dialogs and display manager.
+    void shutdown();
+
+    TrackRecord* findTrack(int32_t id);
+    MergingBlock* findBlock(int32_t id);
+
+    // Tracks ("Záznamy křivek").
+    void addTracks();
+    void deleteTracks(const std::vector<int32_t>& ids);
+    void configureTrack(int32_t id);
+    // Restarts the frame's refresh timer.
+    void requestRedraw();
+
+    // Chain edits (chain dialogs); positions count from 0.
+    void addFilter(int chainIndex);
+    void moveFilterUp(int chainIndex, int position);
+    void moveFilterDown(int chainIndex, int position);
+    void deleteFilter(int chainIndex, int position);
+    void configureFilter(int chainIndex, int position);
+    // The prototype of family `kind` the user picks, or null.
+    ConfigInterface* chooseFilter(int kind);
+
+    // Blocks ("Konfigurace slučovacích bloků"); `id` is the dialog's shown block.
+    void showBlock(int32_t id);
+    std::optional<BlockView> blockView(int32_t id);
+    void addBlock();
+    void deleteBlock(int32_t id);
+    void setBlockName(int32_t id, const std::string& name);
+    void chooseMatchColour(int32_t id);
+    void chooseMergedColour(int32_t id);
+    void chooseMatchingFilter(int32_t id);
+    void chooseMergingFilter(int32_t id);
+    void configureMatchingFilter(int32_t id);
+    void configureMergingFilter(int32_t id);
+    void choosePrimaryTrack(int32_t id);
+    void addSecondaryTracks(int32_t id);
+    void removeSecondaryTracks(int32_t id, const std::vector<int32_t>& trackIds);
+    // "Uložit výsledek": merges the block afresh and asks where to save it.
+    void saveBlockResult(int32_t id);
+    // "Přepočitat": rebuilds the whole pipeline.
+    void recomputeBlocks();
+
+    // The merged track of a block computed from the segment files, independent
+    // of every cache; empty when the block is incomplete or merges to nothing.
+    RefCounterHolder<Buffer<GPSPoint>> computeMergedTrack(int32_t blockId);
+    // A track's output of one chain (chain index as above), computed afresh.
+    RefCounterHolder<Buffer<GPSPoint>> computeTrackOutput(const TrackRecord& track, int chainIndex);
+    ProcessingFiltersList<GPSPoint>& chain(int chainIndex) {
+        return chainIndex == kMergingChainIndex ? mergingChain : matchingChain;
+    }
+
+    // Project files; both report failures in message boxes and return false.
+    // A failed load leaves the model as it was.
+    bool saveProject(const std::string& path);
+    bool loadProject(const std::string& path);
+
+    int32_t nextTrackId = 1;
+    int32_t nextBlockId = 1;
+    FilterCatalogue filterPrototypes;
+    std::list<MergingBlock> blocks;
+    ProcessingFiltersList<GPSPoint> matchingChain;
+    ProcessingFiltersList<GPSPoint> mergingChain;
+    std::list<TrackRecord> tracks;
+    // Whether each tool dialog has been created (the windows live in the user interface).
+    bool matchingChainDialog = false;
+    bool mergingChainDialog = false;
+    bool trackListDialog = false;
+    bool blocksDialog = false;
+    std::unique_ptr<DataToDisplayManager> displayManager;
+    bool blocksDirty = true;
+    bool tracksDirty = true;
+    bool chainsDirty = true;
+
+  private:
+    void rebuildDialogs();
+    void rebuildPipeline();
+    void refreshDialogs() { rebuild(true); }
+    void markBlocksChanged() { blocksDirty = true; }
+    void chooseBlockFilter(int32_t id, int kind);
+    // The labels of all tracks, top first, as the track choice dialog shows them.
+    std::vector<std::string> trackChoiceRows() const;
+    std::vector<int32_t> chosenTrackIds();
+
+    std::unique_ptr<UserInterface> fallbackUi_;
+    UserInterface* ui_ = nullptr;
+};
+
+// Titles of the two chain dialogs, by chain index.
+extern const char* const kMatchingChainTitle;
+extern const char* const kMergingChainTitle;
+// Message of "Uložit výsledek" when the block gives no merged track.
+extern const char* const kIncompleteBlockText;

@@ -1,0 +1,398 @@
+#include "app/project_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <set>
+
+#include "core/atomic_file.h"
+
+const char* const kProjectCreateFailedText = "Vytvoření souboru selhalo";
+const char* const kProjectCreateFailedCaption = "Chyba";
+const char* const kProjectOpenFailedText = "Otevření souboru selhalo";
+const char* const kProjectOpenFailedCaption = "Error";
+
+namespace {
+
+const char* const kLoadFailedCaption = "Chyba";
+
+// A fault found while reading that the archive itself does not detect; its
+// text is shown to the user as it stands.
+struct ProjectFault {
+    std::string text;
+};
+
+std::string damagedText(int64_t offset) {
+    return "Soubor projektu je poškozený nebo neúplný (chyba na bajtu " + std::to_string(offset) +
+           "). Projekt nebyl načten.";
+}
+
+std::string unknownClassText(const std::string& tag) {
+    return "Soubor projektu obsahuje neznámý filtr „" + tag + "“. Projekt nebyl načten.";
+}
+
+std::string wrongFamilyText(const std::string& name, const char* expected) {
+    return "Soubor projektu obsahuje filtr „" + name + "“ na místě, kde má být " + expected +
+           ". Projekt nebyl načten.";
+}
+
+// A source that can give back what was read since `mark`, so that the reader
+// can look at the class table and at the next class id before the archive
+// consumes them. Replayed bytes keep `tell` exact, which back-references need.
+class ReplaySource : public ArchiveDataSource {
+  public:
+    // More than any real class table; a larger one is taken for damage.
+    static constexpr size_t kMaxRecorded = size_t{1} << 20;
+
+    explicit ReplaySource(ArchiveDataSource& inner) : inner_(inner) {}
+
+    bool isOpen() const override { return inner_.isOpen(); }
+    int read(void* data, int count) override {
+        if (count <= 0)
+            return 0;
+        auto* out = static_cast<uint8_t*>(data);
+        size_t take = std::min(buffer_.size() - position_, static_cast<size_t>(count));
+        if (take > 0)
+            std::memcpy(out, buffer_.data() + position_, take);
+        position_ += take;
+        if (!recording_ && position_ == buffer_.size()) {
+            buffer_.clear();
+            position_ = 0;
+        }
+        int done = static_cast<int>(take);
+        if (done < count) {
+            int n = inner_.read(out + done, count - done);
+            if (n > 0) {
+                if (recording_) {
+                    if (buffer_.size() + static_cast<size_t>(n) > kMaxRecorded)
+                        return done;  // reads as a premature end
+                    buffer_.insert(buffer_.end(), out + done, out + done + n);
+                    position_ = buffer_.size();
+                }
+                done += n;
+            }
+        }
+        return done;
+    }
+    int write(const void*, int) override { return 0; }
+    int64_t tell() override {
+        return inner_.tell() - static_cast<int64_t>(buffer_.size() - position_);
+    }
+    int64_t remaining() override {
+        int64_t r = inner_.remaining();
+        return r < 0 ? r : r + static_cast<int64_t>(buffer_.size() - position_);
+    }
+
+    void mark() {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(position_));
+        position_ = 0;
+        recording_ = true;
+    }
+    void rewind() {
+        position_ = 0;
+        recording_ = false;
+    }
+    bool peekInt(int32_t& value) {
+        mark();
+        int n = read(&value, 4);
+        rewind();
+        return n == 4;
+    }
+
+  private:
+    ArchiveDataSource& inner_;
+    std::vector<uint8_t> buffer_;
+    size_t position_ = 0;
+    bool recording_ = false;
+};
+
+// What reading needs besides the archive: the stream's class tags, the known
+// tags, and the objects read so far.
+struct ReadContext {
+    ReplaySource* source = nullptr;
+    std::map<int32_t, std::string> streamTags;
+    std::set<std::string> knownTags;
+};
+
+template <class Family>
+void serializeFilter(ExtendedArchive& archive, RefCounterHolder<Family>& holder,
+                     ReadContext* context, const char* familyName) {
+    if (archive.isWriting()) {
+        Archivable* object = nullptr;
+        if (holder) {
+            object = dynamic_cast<Archivable*>(holder.get());
+            if (object == nullptr)
+                archive.fail("filter that cannot be stored");
+        }
+        archive.serializeReference(object);
+        return;
+    }
+    int64_t at = archive.tell();
+    int32_t classId = 0;
+    if (!context->source->peekInt(classId))
+        throw ArchiveError("unexpected end of data", at);
+    if (classId != 0) {
+        auto tag = context->streamTags.find(classId);
+        if (tag != context->streamTags.end() && context->knownTags.count(tag->second) == 0)
+            throw ProjectFault{unknownClassText(tag->second)};
+    }
+    Archivable* object = nullptr;
+    archive.serializeReference(object);
+    if (object == nullptr) {
+        holder.reset();
+        return;
+    }
+    // The program stores every filter once; a second reference to one means
+    // the file was not written by it.
+    if (!archive.lastReadWasNew())
+        throw ArchiveError("filter stored twice", at);
+    Family* typed = dynamic_cast<Family*>(object);
+    if (typed == nullptr) {
+        std::string name = object->className();
+        if (auto* config = dynamic_cast<ConfigInterface*>(object))
+            name = config->displayName();
+        object->destroyObject(object);
+        throw ProjectFault{wrongFamilyText(name, familyName)};
+    }
+    holder.set(typed);
+}
+
+// Writing puts the count and the elements; reading empties the list, reads the
+// count and appends one default element per entry before reading into it.
+template <class List, class Element>
+void serializeList(ExtendedArchive& archive, List& list, int64_t minBytesEach, Element element) {
+    int32_t count = static_cast<int32_t>(list.size());
+    if (archive.isWriting() && list.size() > static_cast<size_t>(INT32_MAX))
+        archive.fail("list too long");
+    archive.serializeInt(count);
+    if (archive.isWriting()) {
+        for (auto& item : list)
+            element(item);
+        return;
+    }
+    list.clear();
+    archive.requireCount(count, minBytesEach);
+    for (int32_t i = 0; i < count; ++i) {
+        list.emplace_back();
+        element(list.back());
+    }
+}
+
+const char* const kProcessingFamily = "filtr pro úpravu trasy";
+const char* const kMatchingFamily = "filtr pro přiřazování";
+const char* const kMergingFamily = "filtr pro slučování";
+
+void serializeChain(ExtendedArchive& archive,
+                    std::vector<RefCounterHolder<ProcessingFilter<GPSPoint>>>& chain,
+                    ReadContext* context) {
+    serializeList(archive, chain, 4, [&](RefCounterHolder<ProcessingFilter<GPSPoint>>& filter) {
+        int64_t at = archive.tell();
+        serializeFilter(archive, filter, context, kProcessingFamily);
+        if (!filter)
+            throw ArchiveError("empty entry in a filter chain", at);
+    });
+}
+
+// Smallest stored block: id, empty name, two colours, primary, no secondaries,
+// two null references.
+constexpr int64_t kMinBlockBytes = 4 + 5 + 4 + 4 + 4 + 4 + 4 + 4;
+// Smallest stored track: id, empty path, colour.
+constexpr int64_t kMinTrackBytes = 4 + 5 + 4;
+
+void serializeBlock(ExtendedArchive& archive, MergingBlock& block, ReadContext* context) {
+    archive.serializeInt(block.id);
+    serializeString(archive, block.name);
+    archive.serializeInt(block.matchColour);
+    archive.serializeInt(block.mergedColour);
+    archive.serializeInt(block.primaryTrackId);
+    serializeList(archive, block.secondaryTrackIds, 4,
+                  [&](int32_t& id) { archive.serializeInt(id); });
+    serializeFilter(archive, block.matchingFilter, context, kMatchingFamily);
+    serializeFilter(archive, block.mergingFilter, context, kMergingFamily);
+}
+
+void serializeTrack(ExtendedArchive& archive, TrackRecord& track) {
+    archive.serializeInt(track.id);
+    serializeString(archive, track.path);
+    archive.serializeInt(track.colour);
+}
+
+void serializePayload(ExtendedArchive& archive, ProjectData& data, ReadContext* context) {
+    archive.serializeInt(data.nextTrackId);
+    archive.serializeInt(data.nextBlockId);
+    serializeChain(archive, data.matchingChain, context);
+    serializeChain(archive, data.mergingChain, context);
+    serializeList(archive, data.blocks, kMinBlockBytes,
+                  [&](MergingBlock& block) { serializeBlock(archive, block, context); });
+    serializeList(archive, data.tracks, kMinTrackBytes,
+                  [&](TrackRecord& track) { serializeTrack(archive, track); });
+}
+
+// Reads the class table ahead of the archive, then gives it back.
+std::map<int32_t, std::string> peekClassTable(ReplaySource& source) {
+    std::map<int32_t, std::string> tags;
+    ExtendedArchive probe;
+    probe.source = &source;
+    probe.mode = Archive::ModeReading;
+    source.mark();
+    try {
+        int32_t count = 0;
+        probe.serializeInt(count);
+        probe.requireCount(count, 13);
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t id = 0, version = 0;
+            std::string tag;
+            probe.serializeInt(id);
+            serializeString(probe, tag);
+            probe.serializeInt(version);
+            tags[id] = tag;
+        }
+    } catch (...) {
+        source.rewind();
+        throw;
+    }
+    source.rewind();
+    return tags;
+}
+
+bool isAbsolutePath(const std::string& path) {
+    if (path.empty())
+        return false;
+    if (isPathSeparator(path[0]))
+        return true;
+    // A drive letter, as paths stored by other systems carry.
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+}  // namespace
+
+ProjectData projectDataOf(ApplicationModel& model) {
+    ProjectData data;
+    data.nextTrackId = model.nextTrackId;
+    data.nextBlockId = model.nextBlockId;
+    data.matchingChain.assign(model.matchingChain.begin(), model.matchingChain.end());
+    data.mergingChain.assign(model.mergingChain.begin(), model.mergingChain.end());
+    data.blocks = model.blocks;
+    data.tracks = model.tracks;
+    return data;
+}
+
+void installProjectData(ApplicationModel& model, ProjectData data) {
+    model.clear();
+    // A counter at or below an id in use would hand that id out again.
+    int64_t trackCounter = data.nextTrackId;
+    for (const TrackRecord& track : data.tracks)
+        trackCounter = std::max<int64_t>(trackCounter, int64_t{track.id} + 1);
+    int64_t blockCounter = data.nextBlockId;
+    for (const MergingBlock& block : data.blocks)
+        blockCounter = std::max<int64_t>(blockCounter, int64_t{block.id} + 1);
+    model.nextTrackId = static_cast<int32_t>(std::min<int64_t>(trackCounter, INT32_MAX));
+    model.nextBlockId = static_cast<int32_t>(std::min<int64_t>(blockCounter, INT32_MAX));
+    for (auto& filter : data.matchingChain)
+        model.matchingChain.push_back(filter);
+    for (auto& filter : data.mergingChain)
+        model.mergingChain.push_back(filter);
+    model.blocks = std::move(data.blocks);
+    model.tracks = std::move(data.tracks);
+}
+
+void writeProject(const FilterCatalogue& catalogue, ProjectData& data, ArchiveDataSource& target) {
+    ExtendedArchive archive;
+    catalogue.registerWith(archive);
+    archive.open(&target, false);
+    serializePayload(archive, data, nullptr);
+}
+
+ProjectReadResult readProject(const FilterCatalogue& catalogue, ArchiveDataSource& source,
+                              const std::string& projectFolder) {
+    ProjectReadResult result;
+    result.caption = kLoadFailedCaption;
+    ReplaySource replay(source);
+    ReadContext context;
+    context.source = &replay;
+    for (ConfigInterface* prototype : catalogue.prototypes())
+        context.knownTags.insert(prototype->className());
+    try {
+        context.streamTags = peekClassTable(replay);
+        ExtendedArchive archive;
+        catalogue.registerWith(archive);
+        archive.open(&replay, true);
+        serializePayload(archive, result.data, &context);
+    } catch (const ProjectFault& fault) {
+        result.text = fault.text;
+        result.data = ProjectData();
+        return result;
+    } catch (const ArchiveError& error) {
+        result.text = damagedText(error.offset());
+        result.data = ProjectData();
+        return result;
+    } catch (const std::bad_alloc&) {
+        result.text = "Pro načtení projektu není dost paměti. Projekt nebyl načten.";
+        result.data = ProjectData();
+        return result;
+    } catch (const std::exception&) {
+        result.text = damagedText(replay.tell());
+        result.data = ProjectData();
+        return result;
+    }
+    if (!projectFolder.empty())
+        for (TrackRecord& track : result.data.tracks)
+            if (!track.path.empty() && !isAbsolutePath(track.path))
+                track.path = pathJoin(projectFolder, track.path);
+    result.ok = true;
+    result.caption.clear();
+    return result;
+}
+
+// ---------------------------------------------------------------- model operations
+
+bool ApplicationModel::saveProject(const std::string& path) {
+    AtomicFile file(path);
+    FILE* stream = file.open();
+    if (stream == nullptr) {
+        ui_->messageBox(kProjectCreateFailedCaption, kProjectCreateFailedText);
+        return false;
+    }
+    bool written = true;
+    {
+        FILEArchiveDataSource target(stream, false);
+        try {
+            ProjectData data = projectDataOf(*this);
+            writeProject(filterPrototypes, data, target);
+        } catch (const std::exception&) {
+            written = false;
+        }
+    }
+    // The previous file stays in place unless every byte reached the new one.
+    if (!file.commit(written)) {
+        ui_->messageBox(kProjectCreateFailedCaption, kProjectCreateFailedText);
+        return false;
+    }
+    return true;
+}
+
+bool ApplicationModel::loadProject(const std::string& path) {
+    std::error_code error;
+    FILE* stream =
+        std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        ui_->messageBox(kProjectOpenFailedCaption, kProjectOpenFailedText);
+        return false;
+    }
+    ProjectReadResult read;
+    {
+        FILEArchiveDataSource source(stream, true);
+        std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
+        read = readProject(filterPrototypes, source, error ? pathDirectory(path) : folder.string());
+    }
+    if (!read.ok) {
+        ui_->messageBox(read.caption, read.text);
+        return false;
+    }
+    installProjectData(*this, std::move(read.data));
+    rebuild(false);
+    requestRedraw();
+    return true;
+}
