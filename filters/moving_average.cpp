@@ -6,34 +6,53 @@
 
 namespace {
 
+// The coordinates of a track, each in one contiguous array.
+struct Coordinates {
+    explicit Coordinates(const Buffer<GPSPoint>& in)
+        : north(in.size()), east(in.size()), altitude(in.size()) {
+        size_t i = 0;
+        for (const GPSPoint& p : in) {
+            north[i] = p.north;
+            east[i] = p.east;
+            altitude[i] = p.altitude;
+            ++i;
+        }
+    }
+    std::vector<double> north, east, altitude;
+};
+
 // The mean as the filter states it: own point, then forward, then backward,
 // each sum stored after every addition, times the reciprocal of the count.
 void directMeans(const Buffer<GPSPoint>& in, int32_t h, GPSPointBuffer& out) {
+    const Coordinates xyz(in);
+    const double* north = xyz.north.data();
+    const double* east = xyz.east.data();
+    const double* altitude = xyz.altitude.data();
     const size_t n = in.size();
-    for (size_t i = 0; i < n; ++i) {
-        GPSPoint q = in[i];
-        double north = q.north;
-        double east = q.east;
-        double altitude = q.altitude;
-        int c = 1;
-        for (int32_t k = 1; k <= h && i + k < n; ++k) {
-            const GPSPoint& p = in[i + k];
-            north += p.north;
-            east += p.east;
-            altitude += p.altitude;
-            ++c;
+    const size_t half = static_cast<size_t>(h);
+    auto it = in.begin();
+    for (size_t i = 0; i < n; ++i, ++it) {
+        double sn = north[i];
+        double se = east[i];
+        double sa = altitude[i];
+        const size_t forward = std::min(half, n - 1 - i);
+        for (size_t k = 1; k <= forward; ++k) {
+            sn += north[i + k];
+            se += east[i + k];
+            sa += altitude[i + k];
         }
-        for (int32_t k = 1; k <= h && static_cast<size_t>(k) <= i; ++k) {
-            const GPSPoint& p = in[i - k];
-            north += p.north;
-            east += p.east;
-            altitude += p.altitude;
-            ++c;
+        const size_t backward = std::min(half, i);
+        for (size_t k = 1; k <= backward; ++k) {
+            sn += north[i - k];
+            se += east[i - k];
+            sa += altitude[i - k];
         }
+        const int c = static_cast<int>(1 + forward + backward);
         double r = 1.0 / c;
-        q.north = north * r;
-        q.east = east * r;
-        q.altitude = altitude * r;
+        GPSPoint q = *it;
+        q.north = sn * r;
+        q.east = se * r;
+        q.altitude = sa * r;
         out.push_back(q);
     }
 }
@@ -103,13 +122,11 @@ double firstFinite(const std::vector<double>& values) {
 // Running window sums: each point costs one addition and one removal per
 // coordinate, whatever the window's width.
 void runningMeans(const Buffer<GPSPoint>& in, int32_t h, GPSPointBuffer& out) {
+    const Coordinates xyz(in);
+    const std::vector<double>& north = xyz.north;
+    const std::vector<double>& east = xyz.east;
+    const std::vector<double>& altitude = xyz.altitude;
     const size_t n = in.size();
-    std::vector<double> north(n), east(n), altitude(n);
-    for (size_t i = 0; i < n; ++i) {
-        north[i] = in[i].north;
-        east[i] = in[i].east;
-        altitude[i] = in[i].altitude;
-    }
     WindowSum sn(firstFinite(north)), se(firstFinite(east)), sa(firstFinite(altitude));
     const size_t half = static_cast<size_t>(h);
     // The window of point i is [lo, hi); it starts as that of point 0.

@@ -380,6 +380,42 @@ TEST(RemoveStairs, RecomputesTheInputDistancesAndKeepsBigJumps) {
     }
 }
 
+// The input's and the output's distances are exactly what the buffer's own
+// recomputation gives, on a long quantised track.
+TEST(RemoveStairs, DistancesMatchTheBufferRecomputation) {
+    std::vector<Xyz> pts;
+    double n = 5.9e6, e = 6.1e5;
+    for (int i = 0; i < 5000; ++i) {
+        n += (i * 7919) % 5 - 1.5;
+        e += (i * 104729) % 7 - 2.5;
+        pts.push_back({std::round(e), std::round(n), 0.0});
+    }
+    auto in = track(pts);
+    for (GPSPoint& p : *in)
+        p.distance = p.totalDistance = -1.0;
+    PointBufferHolder out = RemoveStairsFilter(4.0f).process(in);
+
+    auto expectRecomputed = [](const Buffer<GPSPoint>& b) {
+        RefCounterHolder<GPSPointBuffer> copy(new GPSPointBuffer);
+        for (const GPSPoint& p : b)
+            copy->push_back(p);
+        copy->recompute(GPSPointBuffer::RecomputeDistances);
+        for (size_t i = 0; i < b.size(); ++i) {
+            ASSERT_EQ(b[i].distance, (*copy)[i].distance) << i;
+            ASSERT_EQ(b[i].totalDistance, (*copy)[i].totalDistance) << i;
+        }
+    };
+    expectRecomputed(*in);
+    expectRecomputed(*out);
+    // A plain buffer has no recomputation of its own and keeps its distances.
+    RefCounterHolder<Buffer<GPSPoint>> plain(new Buffer<GPSPoint>);
+    for (const GPSPoint& p : *in)
+        plain->push_back(p);
+    (*plain)[3].distance = 77.0;
+    RemoveStairsFilter(4.0f).process(plain);
+    EXPECT_EQ((*plain)[3].distance, 77.0);
+}
+
 TEST(RemoveStairs, NotANumberStartsATread) {
     auto in = track({{0, 0}, {1, 0}, {2, kNaN}, {3, 1}, {4, 1}});
     PointBufferHolder out = RemoveStairsFilter(4.0f).process(in);
