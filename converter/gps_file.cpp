@@ -1,0 +1,373 @@
+#include "converter/gps_file.h"
+
+#include <GeographicLib/TransverseMercator.hpp>
+#include <GeographicLib/UTMUPS.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+
+#include "converter/data_parser.h"
+
+// ---------------------------------------------------------------- projection
+
+void standardUtmZone(double latitude, double longitude, int& zone, bool& north) {
+    // The UTM zone even near the poles, where the standard rules would pick UPS.
+    zone = GeographicLib::UTMUPS::StandardZone(latitude, longitude, GeographicLib::UTMUPS::UTM);
+    north = latitude >= 0;
+}
+
+void projectToUtm(double latitude, double longitude, int zone, bool north, double& easting,
+                  double& northing) {
+    // The same steps as GeographicLib's UTM conversion, but with the zone and
+    // hemisphere held fixed, so that every point of a file shares one grid.
+    double x = 0, y = 0;
+    double centralMeridian = 6.0 * zone - 183.0;
+    GeographicLib::TransverseMercator::UTM().Forward(centralMeridian, latitude, longitude, x, y);
+    easting = x + 500000.0;
+    northing = y + (north ? 0.0 : 10000000.0);
+}
+
+// ---------------------------------------------------------------- archiving
+
+void GPSFileObject::serialize(ExtendedArchive& archive, int /*version*/) {
+    if (archive.isWriting()) {
+        archive.serializeHolder(parent);
+    } else if (archive.isReading()) {
+        archive.serializeHolder(readParent_);
+        parent = readParent_;
+        if (!archive.lastReadWasNew())
+            readParent_.reset();
+    }
+}
+
+void PointList::push_back(const GPSPoint& point) {
+    size_t slot = size_ % kBlockPoints;
+    if (slot == 0 && size_ / kBlockPoints == blocks_.size())
+        blocks_.emplace_back(new GPSPoint[kBlockPoints]);
+    blocks_[size_ / kBlockPoints][slot] = point;
+    ++size_;
+}
+
+void PointList::clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    size_ = 0;
+}
+
+void TrackLogSegment::serialize(ExtendedArchive& archive, int version) {
+    GPSFileObject::serialize(archive, version);
+    if (archive.isWriting() && points.size() > static_cast<size_t>(INT32_MAX))
+        archive.fail("too many points for one segment");
+    int32_t count = static_cast<int32_t>(points.size());
+    archive.serializeInt(count);
+    if (archive.isWriting()) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            GPSPoint p = points[i];
+            serializePoint(archive, p);
+        }
+    } else if (archive.isReading()) {
+        archive.requireCount(count, kArchivedPointSize);
+        points.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            GPSPoint p;
+            serializePoint(archive, p);
+            points.push_back(p);
+        }
+    }
+}
+
+namespace {
+
+// Reads or writes a list of child objects by reference. A missing (null)
+// child cannot stand in a list of segments or track logs, so it fails the read.
+template <class T>
+void serializeChildren(ExtendedArchive& archive, std::list<RefCounterHolder<T>>& children) {
+    if (archive.isWriting() && children.size() > static_cast<size_t>(INT32_MAX))
+        archive.fail("too many objects in one list");
+    int32_t count = static_cast<int32_t>(children.size());
+    archive.serializeInt(count);
+    if (archive.isWriting()) {
+        for (auto& child : children)
+            archive.serializeHolder(child);
+    } else if (archive.isReading()) {
+        archive.requireCount(count, 4);  // a reference takes at least its class id
+        children.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            int64_t at = archive.tell();
+            RefCounterHolder<T> child;
+            archive.serializeHolder(child);
+            if (!child)
+                throw ArchiveError("missing object in a list", at);
+            children.push_back(child);
+        }
+    }
+}
+
+}  // namespace
+
+void TrackLog::serialize(ExtendedArchive& archive, int version) {
+    GPSFileObject::serialize(archive, version);
+    serializeString(archive, name);
+    serializeChildren(archive, segments);
+}
+
+void GPSFile::serialize(ExtendedArchive& archive, int version) {
+    GPSFileObject::serialize(archive, version);
+    archive.serializeInt(coordinateMode);
+    serializeString(archive, filePath);
+    serializeChildren(archive, trackLogs);
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+// Splits a stream into the pieces that a 999-byte line buffer would give:
+// a line up to its line feed (kept), or 998 bytes of a longer line.
+class LineReader {
+  public:
+    static constexpr size_t kMaxPiece = 998;
+
+    explicit LineReader(FILE* stream) : stream_(stream), buffer_(kChunk + kMaxPiece) {}
+
+    // The next piece, NUL-terminated, with its length; null at the end.
+    const char* next(size_t& length) {
+        for (;;) {
+            size_t available = end_ - begin_;
+            size_t limit = available < kMaxPiece ? available : kMaxPiece;
+            const char* start = buffer_.data() + begin_;
+            const void* lf = std::memchr(start, '\n', limit);
+            size_t n = 0;
+            if (lf != nullptr) {
+                n = static_cast<size_t>(static_cast<const char*>(lf) - start) + 1;
+            } else if (available >= kMaxPiece) {
+                n = kMaxPiece;
+            } else if (eof_) {
+                if (available == 0)
+                    return nullptr;
+                n = available;
+            } else {
+                refill();
+                continue;
+            }
+            std::memcpy(line_, start, n);
+            line_[n] = '\0';
+            begin_ += n;
+            length = n;
+            return line_;
+        }
+    }
+
+  private:
+    static constexpr size_t kChunk = 1 << 20;
+
+    void refill() {
+        size_t available = end_ - begin_;
+        std::memmove(buffer_.data(), buffer_.data() + begin_, available);
+        begin_ = 0;
+        end_ = available;
+        size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
+        if (got == 0)
+            eof_ = true;
+        end_ += got;
+    }
+
+    FILE* stream_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    char line_[kMaxPiece + 1];
+};
+
+// A number as atof reads it. The captured fields hold only digits and dots,
+// which from_chars reads to the same value, faster; whatever it does not
+// take (an empty field, a lone dot, a value out of range) goes to strtod.
+double readNumber(std::string_view text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    if (error == std::errc())
+        return value;
+    std::string copy(text);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+std::string_view capture(const ParserCaptures& captures, int index) {
+    auto it = captures.find(index);
+    if (it == captures.end())
+        return {};
+    return it->second;
+}
+
+const char* const kModePattern = "M +{[DMUT]+}[^DMUT]*";
+const char* const kLogStartPattern = "N +New +Track +Log +Start +- {[^,]*},?*";
+const char* const kSegmentStartPattern = "N +New +Track +Segment +Start?*";
+const char* const kDmmPointPattern =
+    "T +{[NS]}{[0123456789]+} +{[0123456789.]+} +{[EW]}{[0123456789]+} +{[0123456789.]+} "
+    "+{[^;]+}; +{[0123456789.]+}; +{[e0123456789.]+};?*";
+const char* const kUtmPointPattern =
+    "T +{[0123456789]+}{[U]} +{[0123456789.]+} +{[0123456789.]+} +{[^;]+}; "
+    "+{[0123456789.]+}; +{[e0123456789.]+};?*";
+
+}  // namespace
+
+int32_t GPSFile::read(const std::string& path) {
+    trackLogs.clear();
+    errorLine = 0;
+    errorText.clear();
+    FILE* stream = std::fopen(path.c_str(), "rt");
+    if (stream == nullptr) {
+        errorText = "cannot open the file";
+        return ReadOpenFailed;
+    }
+    int32_t result = read(stream, path);
+    std::fclose(stream);
+    return result;
+}
+
+int32_t GPSFile::read(FILE* stream, const std::string& path) {
+    trackLogs.clear();
+    errorLine = 0;
+    errorText.clear();
+    int64_t lineNumber = 1;
+    auto syntaxError = [&](const char* what) {
+        errorLine = lineNumber;
+        errorText = what;
+        return ReadSyntaxError;
+    };
+
+    try {
+        DataParser modeParser(kModePattern);
+        DataParser logStartParser(kLogStartPattern);
+        DataParser segmentStartParser(kSegmentStartPattern);
+        DataParser dmmParser(kDmmPointPattern);
+        DataParser utmParser(kUtmPointPattern);
+        modeParser.addRef();  // local objects: no holder may delete them
+        logStartParser.addRef();
+        segmentStartParser.addRef();
+        dmmParser.addRef();
+        utmParser.addRef();
+
+        // Captures of one line live in this arena, which is reset for every line.
+        alignas(std::max_align_t) std::byte arenaBytes[16384];
+        std::pmr::monotonic_buffer_resource arena(arenaBytes, sizeof arenaBytes);
+        ParserCaptures captures(&arena);
+
+        RefCounterHolder<TrackLog> currentLog;
+        RefCounterHolder<TrackLogSegment> currentSegment;
+        LineReader lines(stream);
+        size_t length = 0;
+        while (const char* line = lines.next(length)) {
+            bool endsLine = length > 0 && line[length - 1] == '\n';
+            captures.clear();
+            arena.release();
+            switch (line[0]) {
+                case 'M': {
+                    if (!modeParser.matchCaptures(line, captures))
+                        return syntaxError("mode line does not match its pattern");
+                    std::string_view mode = capture(captures, 0);
+                    if (mode == "DMM")
+                        coordinateMode = ModeDmm;
+                    else if (mode == "UTM")
+                        coordinateMode = ModeUtm;
+                    else
+                        return syntaxError("unknown coordinate mode");
+                    break;
+                }
+                case 'N': {
+                    bool logStart = false;
+                    if (!segmentStartParser.matchCaptures(line, captures)) {
+                        if (!logStartParser.matchCaptures(line, captures))
+                            return syntaxError("track log or segment start does not match");
+                        logStart = true;
+                    }
+                    if (currentSegment && currentLog) {
+                        currentSegment->parent = currentLog.get();
+                        currentLog->segments.push_back(currentSegment);
+                    }
+                    currentSegment = new TrackLogSegment;
+                    if (logStart) {
+                        if (currentLog) {
+                            currentLog->parent = this;
+                            trackLogs.push_back(currentLog);
+                        }
+                        currentLog = new TrackLog;
+                        currentLog->name = std::string(capture(captures, 0));
+                    }
+                    break;
+                }
+                case 'T': {
+                    GPSPoint point;
+                    if (coordinateMode == ModeDmm) {
+                        if (!dmmParser.matchCaptures(line, captures))
+                            return syntaxError("DMM point does not match its pattern");
+                        double longitude = readNumber(capture(captures, 4)) +
+                                           readNumber(capture(captures, 5)) * 0.016666666666666666;
+                        std::string_view ew = capture(captures, 3);
+                        if (!ew.empty() && ew[0] == 'W')
+                            longitude = -longitude;
+                        else if (ew.empty() || ew[0] != 'E')
+                            return syntaxError("unknown hemisphere letter");
+                        double latitude = readNumber(capture(captures, 1)) +
+                                          readNumber(capture(captures, 2)) * 0.016666666666666666;
+                        std::string_view ns = capture(captures, 0);
+                        if (!ns.empty() && ns[0] == 'S')
+                            latitude = -latitude;
+                        else if (ns.empty() || ns[0] != 'N')
+                            return syntaxError("unknown hemisphere letter");
+                        double altitude = readNumber(capture(captures, 7));
+                        // A position off the globe cannot be projected.
+                        if (!(std::fabs(latitude) <= 90.0))
+                            return syntaxError("latitude beyond 90 degrees");
+                        if (!(std::fabs(longitude) <= 180.0))
+                            return syntaxError("longitude beyond 180 degrees");
+                        // Only points that reach a segment file count; the grid
+                        // is the one of the first of them.
+                        if (!currentSegment || !currentLog)
+                            break;
+                        if (utmZone == 0)
+                            standardUtmZone(latitude, longitude, utmZone, utmNorth);
+                        double easting = 0, northing = 0;
+                        projectToUtm(latitude, longitude, utmZone, utmNorth, easting, northing);
+                        point.setUtm(northing, easting, altitude);
+                    } else {
+                        if (!utmParser.matchCaptures(line, captures))
+                            return syntaxError("UTM point does not match its pattern");
+                        point.setUtm(readNumber(capture(captures, 3)),
+                                     readNumber(capture(captures, 2)),
+                                     readNumber(capture(captures, 5)));
+                    }
+                    // A point before the first segment has nowhere to go; a point of
+                    // the segment before the first track log would be dropped with it.
+                    if (currentSegment && currentLog)
+                        currentSegment->points.push_back(point);
+                    break;
+                }
+                default:
+                    break;  // header lines, blank lines
+            }
+            if (endsLine)
+                ++lineNumber;
+        }
+
+        if (currentLog && currentSegment) {
+            currentSegment->parent = currentLog.get();
+            currentLog->segments.push_back(currentSegment);
+            currentLog->parent = this;
+            trackLogs.push_back(currentLog);
+        }
+        // The parsers' hand references go with them; nothing else points at them.
+    } catch (const std::bad_alloc&) {
+        errorLine = lineNumber;
+        errorText = "out of memory";
+        return ReadNoMemory;
+    }
+    filePath = path;
+    return ReadOk;
+}

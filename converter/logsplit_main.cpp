@@ -1,0 +1,5 @@
+#include "converter/logsplit.h"
+
+int main(int argc, char* argv[]) {
+    return runLogsplit(argc, argv);
+}
