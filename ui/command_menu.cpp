@@ -1,0 +1,38 @@
+#include "ui/command_menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+CommandMenu::CommandMenu(QMenuBar* bar, const std::vector<MenuPopupSpec>& popups,
+                         std::function<void(int)> onCommand) {
+    for (const MenuPopupSpec& popup : popups) {
+        QMenu* menu = bar->addMenu(popup.title);
+        for (const MenuItemSpec& item : popup.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item.text);
+            action->setObjectName(QString::number(item.command));
+            int id = item.command;
+            QObject::connect(action, &QAction::triggered, bar, [onCommand, id] { onCommand(id); });
+            actions_[id] = action;
+        }
+    }
+}
+
+void CommandMenu::enableItem(int command, bool enabled) {
+    if (QAction* a = action(command))
+        a->setEnabled(enabled);
+}
+
+bool CommandMenu::isItemEnabled(int command) const {
+    QAction* a = action(command);
+    return a != nullptr && a->isEnabled();
+}
+
+QAction* CommandMenu::action(int command) const {
+    auto it = actions_.find(command);
+    return it != actions_.end() ? it->second : nullptr;
+}

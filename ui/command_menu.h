@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QAction;
+class QMenuBar;
+
+// A menu bar built from a description. Every item carries a command id and
+// is findable by it (object name = the id); items can be enabled or greyed.
+struct MenuItemSpec {
+    int command = 0;  // 0: a separator
+    QString text;
+};
+struct MenuPopupSpec {
+    QString title;
+    std::vector<MenuItemSpec> items;
+};
+
+class CommandMenu {
+  public:
+    // Fills `bar`; choosing an item calls `onCommand` with its id.
+    CommandMenu(QMenuBar* bar, const std::vector<MenuPopupSpec>& popups,
+                std::function<void(int)> onCommand);
+
+    void enableItem(int command, bool enabled);
+    bool isItemEnabled(int command) const;
+    QAction* action(int command) const;
+
+  private:
+    std::map<int, QAction*> actions_;
+};

@@ -1,0 +1,83 @@
+#include "ui/list_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
+CListView::CListView(bool multipleSelection, QWidget* parent) : QListWidget(parent) {
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setSelectionMode(multipleSelection ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
+    setSelectionRectVisible(multipleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void CListView::insertItem(int position, const QString& text, int data) {
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, data);
+    QListWidget::insertItem(std::clamp(position, 0, count()), item);
+}
+
+void CListView::deleteAllItems() {
+    clear();
+}
+
+QString CListView::itemText(int row) const {
+    QListWidgetItem* it = item(row);
+    return it != nullptr ? it->text() : QString();
+}
+
+int CListView::itemData(int row) const {
+    QListWidgetItem* it = item(row);
+    return it != nullptr ? it->data(Qt::UserRole).toInt() : 0;
+}
+
+std::vector<int> CListView::selectedRows() const {
+    std::vector<int> rows;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->isSelected())
+            rows.push_back(i);
+    return rows;
+}
+
+int CListView::firstSelected() const {
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->isSelected())
+            return i;
+    return -1;
+}
+
+QStringList CListView::selectedTexts() const {
+    QStringList texts;
+    for (int row : selectedRows())
+        texts << item(row)->text();
+    return texts;
+}
+
+void CListView::selectRow(int row, bool selected) {
+    if (QListWidgetItem* it = item(row))
+        it->setSelected(selected);
+}
+
+void CListView::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clickedRow(indexAt(event->position().toPoint()).row());
+}
+
+void CListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClickedRow(indexAt(event->position().toPoint()).row());
+}
+
+void CListView::keyPressEvent(QKeyEvent* event) {
+    std::vector<int> before = selectedRows();
+    QListWidget::keyPressEvent(event);
+    // Moving the selection with the keyboard counts as a click on the new item.
+    if (selectedRows() != before)
+        emit clickedRow(currentRow());
+}

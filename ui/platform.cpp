@@ -1,0 +1,204 @@
+#include "ui/platform.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <vector>
+
+namespace {
+MessageHandler& messageSlot() {
+    static MessageHandler handler;
+    return handler;
+}
+FileDialogHandler& fileSlot() {
+    static FileDialogHandler handler;
+    return handler;
+}
+ColourHandler& colourSlot() {
+    static ColourHandler handler;
+    return handler;
+}
+
+struct HeldMessage {
+    QPointer<QWidget> owner;
+    QString text;
+    QString caption;
+    MessageIcon icon;
+};
+int& deferDepth() {
+    static int depth = 0;
+    return depth;
+}
+std::vector<HeldMessage>& heldMessages() {
+    static std::vector<HeldMessage> held;
+    return held;
+}
+
+void showHeldMessages() {
+    std::vector<HeldMessage> held;
+    held.swap(heldMessages());
+    for (const HeldMessage& m : held)
+        messageBox(m.owner.data(), m.text, m.caption, m.icon);
+}
+
+QStringList runFileDialog(const FileDialogRequest& request) {
+    if (fileSlot())
+        return fileSlot()(request);
+    QFileDialog dialog(request.owner);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    switch (request.mode) {
+        case FileDialogRequest::Open:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case FileDialogRequest::OpenMultiple:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+            break;
+        case FileDialogRequest::Save:
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            // Saving replaces an existing file without a question.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+            break;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+}  // namespace
+
+DeferredMessages::DeferredMessages() {
+    ++deferDepth();
+}
+
+DeferredMessages::~DeferredMessages() {
+    if (--deferDepth() == 0 && !heldMessages().empty())
+        QTimer::singleShot(0, [] { showHeldMessages(); });
+}
+
+void messageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) {
+    if (deferDepth() > 0) {
+        heldMessages().push_back({owner, text, caption, icon});
+        return;
+    }
+    MessageRequest request{owner, text, caption, icon};
+    if (messageSlot()) {
+        messageSlot()(request);
+        return;
+    }
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    switch (icon) {
+        case MessageIcon::None:
+            break;
+        case MessageIcon::Information:
+            qtIcon = QMessageBox::Information;
+            break;
+        case MessageIcon::Warning:
+            qtIcon = QMessageBox::Warning;
+            break;
+        case MessageIcon::Error:
+            qtIcon = QMessageBox::Critical;
+            break;
+    }
+    QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+MessageHandler setMessageHandler(MessageHandler handler) {
+    MessageHandler old = std::move(messageSlot());
+    messageSlot() = std::move(handler);
+    return old;
+}
+
+FileDialogHandler setFileDialogHandler(FileDialogHandler handler) {
+    FileDialogHandler old = std::move(fileSlot());
+    fileSlot() = std::move(handler);
+    return old;
+}
+
+ColourHandler setColourHandler(ColourHandler handler) {
+    ColourHandler old = std::move(colourSlot());
+    colourSlot() = std::move(handler);
+    return old;
+}
+
+QString qtFileFilter(const QString& resourceFilter) {
+    // Pairs of description and pattern list; the pattern list itself is
+    // replaced by the one in the description, with "*.*" meaning every file.
+    QStringList parts = resourceFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        QString patterns = parts[i + 1];
+        if (description.isEmpty())
+            continue;
+        QStringList list = patterns.split(';', Qt::SkipEmptyParts);
+        for (QString& p : list)
+            if (p == "*.*")
+                p = "*";
+        int open = description.lastIndexOf('(');
+        QString label = open >= 0 ? description.left(open).trimmed() : description.trimmed();
+        filters << QString("%1 (%2)").arg(label, list.join(' '));
+    }
+    return filters.join(";;");
+}
+
+QStringList openFileNames(QWidget* owner, const QString& defaultSuffix, const QString& filter,
+                          bool multiple) {
+    FileDialogRequest request;
+    request.mode = multiple ? FileDialogRequest::OpenMultiple : FileDialogRequest::Open;
+    request.owner = owner;
+    request.defaultSuffix = defaultSuffix;
+    request.filter = qtFileFilter(filter);
+    QStringList files = runFileDialog(request);
+    if (!multiple && files.size() > 1)
+        files = files.mid(0, 1);
+    return files;
+}
+
+QString saveFileName(QWidget* owner, const QString& defaultSuffix, const QString& filter) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Save;
+    request.owner = owner;
+    request.defaultSuffix = defaultSuffix;
+    request.filter = qtFileFilter(filter);
+    QStringList files = runFileDialog(request);
+    if (files.isEmpty() || files.front().isEmpty())
+        return {};
+    QString path = files.front();
+    QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        messageBox(owner, QString("Soubor %1 je jen pro čtení.").arg(path), kProgramCaption,
+                   MessageIcon::Warning);
+        return {};
+    }
+    if (!info.absoluteDir().exists()) {
+        messageBox(owner, QString("Složka %1 neexistuje.").arg(info.absolutePath()),
+                   kProgramCaption, MessageIcon::Warning);
+        return {};
+    }
+    return path;
+}
+
+std::optional<uint32_t> chooseColour(QWidget* owner, uint32_t initial) {
+    if (colourSlot())
+        return colourSlot()(initial);
+    QColor chosen = QColorDialog::getColor(colourFromRef(initial), owner);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return refFromColour(chosen);
+}
+
+QColor colourFromRef(uint32_t colour) {
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+uint32_t refFromColour(const QColor& colour) {
+    return uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) |
+           (uint32_t(colour.blue()) << 16);
+}

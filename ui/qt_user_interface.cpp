@@ -1,0 +1,206 @@
+#include "ui/qt_user_interface.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+#include "app/application_model.h"
+#include "ui/list_view.h"
+#include "ui/main_frame.h"
+#include "ui/platform.h"
+#include "ui/tool_dialogs.h"
+
+namespace {
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string pathString(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+}  // namespace
+
+QtUserInterface::~QtUserInterface() {
+    for (ToolDialog d : {ToolDialog::Blocks, ToolDialog::TrackList, ToolDialog::MatchingChain,
+                         ToolDialog::MergingChain})
+        destroyToolDialog(d);
+}
+
+QWidget* QtUserInterface::owner() const {
+    return frame_.data();
+}
+
+void QtUserInterface::messageBox(const std::string& caption, const std::string& text) {
+    // No owner window, as the model asks.
+    ::messageBox(nullptr, qs(text), qs(caption));
+}
+
+std::vector<std::string> QtUserInterface::openFiles(const std::string& defaultExtension,
+                                                    const std::string& filter, bool multiple) {
+    std::vector<std::string> paths;
+    for (const QString& p : openFileNames(owner(), qs(defaultExtension), qs(filter), multiple))
+        paths.push_back(pathString(p));
+    return paths;
+}
+
+std::optional<std::string> QtUserInterface::saveFile(const std::string& defaultExtension,
+                                                     const std::string& filter) {
+    QString path = saveFileName(owner(), qs(defaultExtension), qs(filter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return pathString(path);
+}
+
+std::optional<Colour> QtUserInterface::chooseColour(Colour initial) {
+    return ::chooseColour(owner(), initial);
+}
+
+std::optional<Colour> QtUserInterface::configureTrackColour(Colour initial) {
+    CConfigureTrack dialog(initial, owner());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.colour();
+}
+
+int QtUserInterface::chooseFilter(const std::vector<std::string>& names) {
+    CFilterSelectDialog dialog(names, owner());
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return dialog.selectedPosition();
+}
+
+std::vector<std::string> QtUserInterface::chooseTracks(const std::vector<std::string>& rows) {
+    CTrackSelectDialog dialog(rows, owner());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.chosen();
+}
+
+void QtUserInterface::createToolDialog(ToolDialog dialog, const std::string& title) {
+    if (model_ == nullptr || toolDialog(dialog) != nullptr)
+        return;
+    CBaseDialog* window = nullptr;
+    switch (dialog) {
+        case ToolDialog::Blocks:
+            window = blocks_ = new CMatchingConfig(*model_, owner());
+            break;
+        case ToolDialog::TrackList:
+            window = trackList_ = new CListOfTracks(*model_, owner());
+            break;
+        case ToolDialog::MatchingChain:
+            window = matchingChain_ = new CListOfFiltersDialog(*model_, 0, owner());
+            break;
+        case ToolDialog::MergingChain:
+            window = mergingChain_ = new CListOfFiltersDialog(*model_, 1, owner());
+            break;
+    }
+    if (!title.empty())
+        window->setWindowTitle(qs(title));
+    // Distinct names for the two chain windows, which share their resource.
+    if (dialog == ToolDialog::MergingChain)
+        window->setObjectName("131.1");
+}
+
+void QtUserInterface::showToolDialog(ToolDialog dialog) {
+    CBaseDialog* window = toolDialog(dialog);
+    if (window == nullptr)
+        return;
+    // The first time, after the main window has been placed, put it beside it.
+    if (!placed_[size_t(dialog)] && frame_ && frame_->isVisible())
+        placeToolWindows();
+    window->show();
+}
+
+void QtUserInterface::destroyToolDialog(ToolDialog dialog) {
+    CBaseDialog* window = toolDialog(dialog);
+    delete window;
+}
+
+CBaseDialog* QtUserInterface::toolDialog(ToolDialog dialog) const {
+    switch (dialog) {
+        case ToolDialog::Blocks:
+            return blocks_.data();
+        case ToolDialog::TrackList:
+            return trackList_.data();
+        case ToolDialog::MatchingChain:
+            return matchingChain_.data();
+        case ToolDialog::MergingChain:
+            return mergingChain_.data();
+    }
+    return nullptr;
+}
+
+CListOfTracks* QtUserInterface::trackListDialog() const {
+    return trackList_.data();
+}
+
+CMatchingConfig* QtUserInterface::blocksDialog() const {
+    return blocks_.data();
+}
+
+CListOfFiltersDialog* QtUserInterface::chainDialog(int chainIndex) const {
+    return chainIndex == 1 ? mergingChain_.data() : matchingChain_.data();
+}
+
+void QtUserInterface::fillChainList(int chainIndex, const std::vector<std::string>& names) {
+    if (CListOfFiltersDialog* d = chainDialog(chainIndex))
+        d->fill(names);
+}
+
+void QtUserInterface::fillTrackList(const std::vector<std::string>& labels) {
+    if (trackList_)
+        trackList_->fill(labels);
+}
+
+void QtUserInterface::fillBlockList(const std::vector<std::string>& labels) {
+    if (blocks_)
+        blocks_->fillBlockList(labels);
+}
+
+int32_t QtUserInterface::selectedBlockId() const {
+    return blocks_ ? blocks_->selectedBlockId() : -1;
+}
+
+void QtUserInterface::showBlock(const std::optional<BlockView>& block) {
+    if (blocks_)
+        blocks_->showBlock(block);
+}
+
+void QtUserInterface::scheduleRefresh() {
+    if (frame_)
+        frame_->scheduleRefresh();
+}
+
+void QtUserInterface::scheduleRedraw() {
+    if (frame_)
+        frame_->scheduleRedraw();
+}
+
+void QtUserInterface::placeToolWindows() {
+    if (!frame_)
+        return;
+    QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    QRect main = frame_->frameGeometry();
+    const int gap = 8;
+    // A column right of the main window, or at the screen's right edge if it
+    // does not fit there; windows that do not fit below each other cascade.
+    int x = main.right() + gap;
+    int y = main.top();
+    int cascade = 0;
+    for (ToolDialog d : {ToolDialog::TrackList, ToolDialog::MatchingChain, ToolDialog::MergingChain,
+                         ToolDialog::Blocks}) {
+        CBaseDialog* window = toolDialog(d);
+        if (window == nullptr || placed_[size_t(d)])
+            continue;
+        QSize size = window->frameSize().expandedTo(window->size());
+        int left = std::min(x, area.right() - size.width());
+        if (y + size.height() > area.bottom()) {
+            cascade += 28;
+            y = main.top() + cascade;
+        }
+        window->move(std::max(area.left(), left), std::max(area.top(), y));
+        y += size.height() + gap;
+        placed_[size_t(d)] = true;
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <array>
+
+#include "app/user_interface.h"
+
+class ApplicationModel;
+class CMainFrame;
+class CListOfFiltersDialog;
+class CListOfTracks;
+class CMatchingConfig;
+class CBaseDialog;
+class QWidget;
+
+// The model's windows on Qt: the main frame's timers, the modal dialogs and
+// the four modeless tool windows, which float beside the main window.
+class QtUserInterface : public UserInterface {
+  public:
+    QtUserInterface() = default;
+    ~QtUserInterface() override;
+
+    void setModel(ApplicationModel* model) { model_ = model; }
+    void setFrame(CMainFrame* frame) { frame_ = frame; }
+
+    void messageBox(const std::string& caption, const std::string& text) override;
+    std::vector<std::string> openFiles(const std::string& defaultExtension,
+                                       const std::string& filter, bool multiple) override;
+    std::optional<std::string> saveFile(const std::string& defaultExtension,
+                                        const std::string& filter) override;
+    std::optional<Colour> chooseColour(Colour initial) override;
+    std::optional<Colour> configureTrackColour(Colour initial) override;
+    int chooseFilter(const std::vector<std::string>& names) override;
+    std::vector<std::string> chooseTracks(const std::vector<std::string>& rows) override;
+
+    void createToolDialog(ToolDialog dialog, const std::string& title) override;
+    void showToolDialog(ToolDialog dialog) override;
+    void destroyToolDialog(ToolDialog dialog) override;
+
+    void fillChainList(int chainIndex, const std::vector<std::string>& names) override;
+    void fillTrackList(const std::vector<std::string>& labels) override;
+    void fillBlockList(const std::vector<std::string>& labels) override;
+    int32_t selectedBlockId() const override;
+    void showBlock(const std::optional<BlockView>& block) override;
+
+    void scheduleRefresh() override;
+    void scheduleRedraw() override;
+
+    // Puts the tool windows that were not placed yet beside the main window.
+    void placeToolWindows();
+
+    CListOfFiltersDialog* chainDialog(int chainIndex) const;
+    CListOfTracks* trackListDialog() const;
+    CMatchingConfig* blocksDialog() const;
+    CBaseDialog* toolDialog(ToolDialog dialog) const;
+
+  private:
+    QWidget* owner() const;
+
+    ApplicationModel* model_ = nullptr;
+    QPointer<CMainFrame> frame_;
+    QPointer<CListOfFiltersDialog> matchingChain_;
+    QPointer<CListOfFiltersDialog> mergingChain_;
+    QPointer<CListOfTracks> trackList_;
+    QPointer<CMatchingConfig> blocks_;
+    std::array<bool, 4> placed_{};
+};
