@@ -81,6 +81,11 @@ void CDCDisplayInterface::drawPixelSegment(const PixelSegment& s, COLORREF colou
         addPixel(s.x2, s.y2);
         return;
     }
+    // A segment wholly beyond one edge of the device draws no pixel.
+    if (pixelsAllowed_ && ((s.x1 < 0 && s.x2 < 0) || (s.y1 < 0 && s.y2 < 0) ||
+                           (s.x1 >= deviceWidth_ && s.x2 >= deviceWidth_) ||
+                           (s.y1 >= deviceHeight_ && s.y2 >= deviceHeight_)))
+        return;
     lines_.emplace_back(s.x1, s.y1, s.x2, s.y2);
     if (lines_.size() >= kLineChunk)
         flushLines();
