@@ -1,0 +1,415 @@
+#include "app/project_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "app_fakes.h"
+#include "filters/moving_average.h"
+#include "filters/remove_near.h"
+#include "filters/save_segment.h"
+#include "matching/default_merge.h"
+#include "matching/deformation_matching.h"
+
+namespace {
+
+using apptest::ScriptedUserInterface;
+using apptest::TempDir;
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void putInt(std::vector<uint8_t>& out, int32_t v) {
+    uint8_t b[4];
+    std::memcpy(b, &v, 4);
+    out.insert(out.end(), b, b + 4);
+}
+
+void putString(std::vector<uint8_t>& out, const std::string& s) {
+    putInt(out, static_cast<int32_t>(s.size()) + 1);
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+}
+
+// The class table every project file starts with: bytewise tag order, ids in
+// catalogue order, version 1.
+std::vector<uint8_t> expectedClassTable() {
+    const std::pair<const char*, int32_t> entries[] = {
+        {"ClipStartFilter", 3},
+        {"ConfDefaultMergeFilter", 9},
+        {"ConfDeformationMatchingFilter", 8},
+        {"ConfPlavouciPrumerFilter", 4},
+        {"ConfRemoveNearFilter", 5},
+        {"ConfRemoveStairsFilter", 1},
+        {"ConfSaveGPSSegmentFilter", 7},
+        {"ConfSmothenFilter", 6},
+        {"ConfSubdivideFilter", 2},
+    };
+    std::vector<uint8_t> out;
+    putInt(out, 9);
+    for (auto& [tag, id] : entries) {
+        putInt(out, id);
+        putString(out, tag);
+        putInt(out, 1);
+    }
+    return out;
+}
+
+class ProjectTest : public ::testing::Test {
+  protected:
+    ConfigInterface* prototype(size_t i) { return model.filterPrototypes.prototypes()[i]; }
+
+    // A model with non-default parameters everywhere the file has a field.
+    void fill() {
+        model.nextTrackId = 8;
+        model.nextBlockId = 5;
+        auto* near = dynamic_cast<ConfRemoveNearFilter*>(prototype(4)->cloneProcessingFilter());
+        near->minDistance = 2.5f;
+        model.matchingChain.append(near);
+        auto* average =
+            dynamic_cast<ConfPlavouciPrumerFilter*>(prototype(3)->cloneProcessingFilter());
+        average->halfWindow = 3;
+        model.matchingChain.append(average);
+        auto* save = dynamic_cast<ConfSaveGPSSegmentFilter*>(prototype(6)->cloneProcessingFilter());
+        save->fileName = "/out/x.seg";
+        save->usePathOnly = false;
+        model.mergingChain.append(save);
+
+        MergingBlock full;
+        full.id = 2;
+        full.name = "Okruh přes Orsay";
+        full.matchColour = 0x123456;
+        full.mergedColour = 0;
+        full.primaryTrackId = 3;
+        full.secondaryTrackIds = {4, 6, 4};
+        auto* matching =
+            dynamic_cast<ConfDeformationMatchingFilter*>(prototype(7)->cloneMatchingFilter());
+        matching->Cs = 0.25f;
+        full.matchingFilter = matching;
+        auto* merging = dynamic_cast<ConfDefaultMergeFilter*>(prototype(8)->cloneMergingFilter());
+        merging->minTracksS = 2;
+        full.mergingFilter = merging;
+        model.blocks.push_back(full);
+        MergingBlock empty;
+        empty.id = 4;
+        empty.primaryTrackId = -1;
+        model.blocks.push_back(empty);
+
+        for (int32_t id : {3, 4, 6}) {
+            TrackRecord t;
+            t.id = id;
+            t.path = "/tracks/t" + std::to_string(id) + ".seg";
+            t.colour = 0x010203 * static_cast<uint32_t>(id);
+            model.tracks.push_back(t);
+        }
+    }
+
+    std::vector<uint8_t> bytesOf(ApplicationModel& m) {
+        MemoryArchiveDataSource target;
+        ProjectData data = projectDataOf(m);
+        writeProject(m.filterPrototypes, data, target);
+        return target.data();
+    }
+
+    TempDir dir;
+    ScriptedUserInterface ui;
+    ApplicationModel model{&ui};
+};
+
+TEST_F(ProjectTest, EmptyModelIsTheClassTableAndSixInts) {
+    std::vector<uint8_t> expected = expectedClassTable();
+    for (int32_t v : {1, 1, 0, 0, 0, 0})
+        putInt(expected, v);
+    EXPECT_EQ(bytesOf(model), expected);
+    ASSERT_TRUE(model.saveProject(dir.file("empty.gpr")));
+    EXPECT_EQ(readBytes(dir.file("empty.gpr")), expected);
+}
+
+TEST_F(ProjectTest, RoundTripGivesBackTheWholeModel) {
+    fill();
+    std::vector<uint8_t> original = bytesOf(model);
+    std::string path = dir.file("p.gpr");
+    ASSERT_TRUE(model.saveProject(path));
+
+    ScriptedUserInterface ui2;
+    ApplicationModel loaded(&ui2);
+    ASSERT_TRUE(loaded.loadProject(path));
+    EXPECT_TRUE(ui2.messages.empty());
+    EXPECT_EQ(loaded.nextTrackId, 8);
+    EXPECT_EQ(loaded.nextBlockId, 5);
+    ASSERT_EQ(loaded.matchingChain.size(), 2u);
+    EXPECT_EQ(dynamic_cast<ConfRemoveNearFilter&>(*loaded.matchingChain.front()).minDistance, 2.5f);
+    EXPECT_EQ(dynamic_cast<ConfPlavouciPrumerFilter&>(*loaded.matchingChain.back()).halfWindow, 3);
+    auto& save = dynamic_cast<ConfSaveGPSSegmentFilter&>(*loaded.mergingChain.front());
+    EXPECT_EQ(save.fileName, "/out/x.seg");
+    EXPECT_FALSE(save.usePathOnly);
+
+    ASSERT_EQ(loaded.blocks.size(), 2u);
+    const MergingBlock& full = loaded.blocks.front();
+    EXPECT_EQ(full.id, 2);
+    EXPECT_EQ(full.name, "Okruh přes Orsay");
+    EXPECT_EQ(full.matchColour, 0x123456u);
+    EXPECT_EQ(full.mergedColour, 0u);
+    EXPECT_EQ(full.primaryTrackId, 3);
+    EXPECT_EQ(full.secondaryTrackIds, (std::vector<int32_t>{4, 6, 4}));
+    EXPECT_EQ(dynamic_cast<ConfDeformationMatchingFilter&>(*full.matchingFilter).Cs, 0.25f);
+    EXPECT_EQ(dynamic_cast<ConfDefaultMergeFilter&>(*full.mergingFilter).minTracksS, 2);
+    const MergingBlock& empty = loaded.blocks.back();
+    EXPECT_EQ(empty.primaryTrackId, -1);
+    EXPECT_FALSE(empty.matchingFilter);
+    EXPECT_FALSE(empty.mergingFilter);
+
+    ASSERT_EQ(loaded.tracks.size(), 3u);
+    EXPECT_EQ(loaded.tracks.back().id, 6);
+    EXPECT_EQ(loaded.tracks.back().path, "/tracks/t6.seg");
+    EXPECT_EQ(loaded.tracks.back().colour, 0x060c12u);
+
+    // Every field survived: the loaded model writes the same bytes again.
+    EXPECT_EQ(bytesOf(loaded), original);
+    // The load rebuilt the pipeline and asked for a redraw.
+    EXPECT_EQ(loaded.displayManager->trackDisplays.size(), 3u);
+    EXPECT_EQ(ui2.refreshes, 1);
+    EXPECT_EQ(ui2.trackList.size(), 3u);
+}
+
+TEST_F(ProjectTest, SavingReplacesAnExistingFile) {
+    std::string path = dir.file("p.gpr");
+    writeBytes(path, {1, 2, 3});
+    fill();
+    ASSERT_TRUE(model.saveProject(path));
+    EXPECT_EQ(readBytes(path), bytesOf(model));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(ProjectTest, FailedSavesReportAndKeepThePreviousFile) {
+    EXPECT_FALSE(model.saveProject(dir.file("no/such/folder/p.gpr")));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Chyba");
+    EXPECT_EQ(ui.messages[0].text, "Vytvoření souboru selhalo");
+
+    // A write that fails after the file was created (here: a file size limit,
+    // as a full disk would) is reported the same way.
+    std::string path = dir.file("p.gpr");
+    std::vector<uint8_t> previous = {9, 9, 9};
+    writeBytes(path, previous);
+    fill();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = model.saveProject(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "Vytvoření souboru selhalo");
+    EXPECT_EQ(readBytes(path), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    // The archive's own write failures surface as errors, not as success.
+    MemoryArchiveDataSource failing;
+    failing.setFailAfter(100);
+    ProjectData data = projectDataOf(model);
+    EXPECT_THROW(writeProject(model.filterPrototypes, data, failing), ArchiveError);
+}
+
+// Loading must not touch the model unless the whole file was read.
+class FailedLoadTest : public ProjectTest {
+  protected:
+    void SetUp() override {
+        fill();
+        model.rebuild(false);
+        before = bytesOf(model);
+        firstFilter = model.matchingChain.front().get();
+    }
+    void expectUnchanged() {
+        EXPECT_EQ(bytesOf(model), before);
+        EXPECT_EQ(model.matchingChain.front().get(), firstFilter);
+        EXPECT_EQ(model.displayManager->trackDisplays.size(), 3u);
+    }
+    std::string loadFails(const std::vector<uint8_t>& bytes) {
+        std::string path = dir.file("bad.gpr");
+        writeBytes(path, bytes);
+        size_t count = ui.messages.size();
+        EXPECT_FALSE(model.loadProject(path));
+        EXPECT_EQ(ui.messages.size(), count + 1);
+        expectUnchanged();
+        return ui.messages.empty() ? std::string() : ui.messages.back().text;
+    }
+    std::vector<uint8_t> before;
+    Filter* firstFilter = nullptr;
+};
+
+TEST_F(FailedLoadTest, AMissingFileOrAFolder) {
+    EXPECT_FALSE(model.loadProject(dir.file("missing.gpr")));
+    EXPECT_FALSE(model.loadProject(dir.path().string()));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    for (auto& m : ui.messages) {
+        EXPECT_EQ(m.caption, "Error");
+        EXPECT_EQ(m.text, "Otevření souboru selhalo");
+    }
+    expectUnchanged();
+}
+
+TEST_F(FailedLoadTest, EveryTruncation) {
+    std::vector<uint8_t> whole = before;
+    for (size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        std::string text = loadFails(std::vector<uint8_t>(whole.begin(), whole.begin() + size));
+        EXPECT_NE(text.find("poškozený nebo neúplný"), std::string::npos) << text;
+        EXPECT_EQ(ui.messages.back().caption, "Chyba");
+    }
+}
+
+TEST_F(FailedLoadTest, DamagedCounts) {
+    std::vector<uint8_t> table = expectedClassTable();
+    struct Case {
+        const char* name;
+        std::vector<int32_t> payload;
+    };
+    const Case cases[] = {
+        {"negative chain length", {1, 1, -1}},
+        {"chain longer than the file", {1, 1, 1000000000}},
+        {"block count beyond the file", {1, 1, 0, 0, 500000000}},
+        {"null filter in a chain", {1, 1, 1, 0, 0, 0, 0}},
+        {"class id not in the table", {1, 1, 1, 77, 0, 1, 0, 0, 0}},
+        {"back-reference to nothing", {1, 1, 1, 5, 1234, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = table;
+        for (int32_t v : c.payload)
+            putInt(bytes, v);
+        EXPECT_NE(loadFails(bytes).find("poškozený"), std::string::npos);
+    }
+    std::vector<uint8_t> garbage(4000, 0xA5);
+    EXPECT_NE(loadFails(garbage).find("poškozený"), std::string::npos);
+}
+
+TEST_F(FailedLoadTest, AFilterStoredTwice) {
+    // The program never shares a filter between places; a file that does is not its own.
+    MemoryArchiveDataSource target;
+    ExtendedArchive archive;
+    model.filterPrototypes.registerWith(archive);
+    archive.open(&target, false);
+    int32_t one = 1, two = 2;
+    archive.serializeInt(one);
+    archive.serializeInt(one);
+    archive.serializeInt(two);
+    RefCounterHolder<ProcessingFilter<GPSPoint>> shared(prototype(4)->cloneProcessingFilter());
+    Archivable* object = dynamic_cast<Archivable*>(shared.get());
+    archive.serializeReference(object);
+    archive.serializeReference(object);
+    std::vector<uint8_t> bytes = target.data();
+    for (int i = 0; i < 3; ++i)
+        putInt(bytes, 0);
+    EXPECT_NE(loadFails(bytes).find("poškozený"), std::string::npos);
+}
+
+TEST_F(FailedLoadTest, AnUnknownFilterClass) {
+    std::vector<uint8_t> bytes = before;
+    // Rename the stream's class "ConfRemoveNearFilter" (used by the matching chain).
+    const std::string from = "ConfRemoveNearFilter", to = "ConfRemoveFarFilter_";
+    auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(to.begin(), to.end(), at);
+    EXPECT_EQ(loadFails(bytes),
+              "Soubor projektu obsahuje neznámý filtr „ConfRemoveFarFilter_“. Projekt nebyl "
+              "načten.");
+}
+
+TEST_F(FailedLoadTest, AFilterOfTheWrongFamily) {
+    struct Case {
+        size_t prototype;  // what is stored
+        int slot;          // 0: matching chain, 1: block matching filter, 2: block merging filter
+        const char* text;
+    };
+    const Case cases[] = {
+        {7, 0,
+         "Soubor projektu obsahuje filtr „Deformační přiřazování“ na místě, kde má být filtr pro "
+         "úpravu trasy. Projekt nebyl načten."},
+        {8, 1,
+         "Soubor projektu obsahuje filtr „Standardní slučování“ na místě, kde má být filtr pro "
+         "přiřazování. Projekt nebyl načten."},
+        {4, 2,
+         "Soubor projektu obsahuje filtr „Odstranění blizkých bodů“ na místě, kde má být filtr "
+         "pro slučování. Projekt nebyl načten."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        MemoryArchiveDataSource target;
+        ExtendedArchive archive;
+        model.filterPrototypes.registerWith(archive);
+        archive.open(&target, false);
+        auto putArchiveInt = [&](int32_t v) { archive.serializeInt(v); };
+        Archivable* wrong = dynamic_cast<Archivable*>(
+            c.prototype == 7   ? static_cast<Filter*>(prototype(7)->cloneMatchingFilter())
+            : c.prototype == 8 ? static_cast<Filter*>(prototype(8)->cloneMergingFilter())
+                               : static_cast<Filter*>(prototype(4)->cloneProcessingFilter()));
+        Archivable* none = nullptr;
+        putArchiveInt(1);
+        putArchiveInt(1);
+        if (c.slot == 0) {
+            putArchiveInt(1);
+            archive.serializeReference(wrong);
+            putArchiveInt(0);
+            putArchiveInt(0);
+        } else {
+            putArchiveInt(0);
+            putArchiveInt(0);
+            putArchiveInt(1);  // one block
+            putArchiveInt(1);
+            std::string name;
+            serializeString(archive, name);
+            for (int32_t v : {0, 0, 0, 0})  // colours, primary, no secondaries
+                putArchiveInt(v);
+            archive.serializeReference(c.slot == 1 ? wrong : none);
+            archive.serializeReference(c.slot == 2 ? wrong : none);
+        }
+        putArchiveInt(0);
+        delete dynamic_cast<Filter*>(wrong);
+        EXPECT_EQ(loadFails(target.data()), c.text);
+    }
+}
+
+TEST_F(ProjectTest, RelativeTrackPathsAreResolvedAgainstTheProjectFolder) {
+    TrackRecord relative{1, "sub/a.seg", 0xFFFFFF};
+    TrackRecord absolute{2, "/elsewhere/b.seg", 0xFFFFFF};
+    model.tracks = {relative, absolute};
+    model.nextTrackId = 3;
+    std::string path = dir.file("p.gpr");
+    ASSERT_TRUE(model.saveProject(path));
+    ApplicationModel loaded(&ui);
+    ASSERT_TRUE(loaded.loadProject(path));
+    EXPECT_EQ(loaded.tracks.front().path, (dir.path() / "sub/a.seg").string());
+    EXPECT_EQ(loaded.tracks.back().path, "/elsewhere/b.seg");
+}
+
+TEST_F(ProjectTest, CountersBelowTheStoredIdsAreRaised) {
+    // A damaged counter would hand out an id that is already in use.
+    model.tracks = {TrackRecord{7, "/a.seg", 0xFFFFFF}};
+    model.nextTrackId = 2;
+    std::string path = dir.file("p.gpr");
+    ASSERT_TRUE(model.saveProject(path));
+    ApplicationModel loaded(&ui);
+    ASSERT_TRUE(loaded.loadProject(path));
+    EXPECT_EQ(loaded.nextTrackId, 8);
+    EXPECT_EQ(loaded.nextBlockId, 1);
+}
+
+}  // namespace
