@@ -1,0 +1,245 @@
+#include "converter/logsplit.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/segment_file.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs logsplit as a user would, in `cwd`, and collects its output.
+RunResult runLogsplitBinary(const std::vector<std::string>& args, const fs::path& cwd) {
+    fs::path outPath = cwd / ".stdout";
+    fs::path errPath = cwd / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> argv0 = {LOGSPLIT_PATH};
+    argv0.insert(argv0.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv0)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    fs::path previous = fs::current_path();
+    fs::current_path(cwd);
+    pid_t pid = 0;
+    RunResult result;
+    int spawned = posix_spawn(&pid, LOGSPLIT_PATH, &actions, nullptr, argv.data(), environ);
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return result;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return result;
+}
+
+class Logsplit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("pw_logsplit_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    std::set<std::string> segFiles(const fs::path& folder) const {
+        std::set<std::string> names;
+        for (auto& e : fs::recursive_directory_iterator(folder))
+            if (e.path().extension() == ".seg")
+                names.insert(fs::relative(e.path(), dir).string());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+const char* const kUtmLog =
+    "Grid\tUTM\n"
+    "M UTM\n"
+    "N New Track Log Start - A, 1\n"
+    "T 33U 614803.5 5451524.25 05.05.2003 10:11:12; 345.5; 0;\n"
+    "N New Track Segment Start\n"
+    "T 33U 614804 5451525 05.05.2003 10:11:13; 346; 0;\n"
+    "T 33U 614805 5451526 05.05.2003 10:11:14; 347; 0;\n"
+    "N New Track Log Start - B, 2\n"
+    "T 33U 1 2 05.05.2003 10:11:15; 3; 0;\n";
+
+TEST_F(Logsplit, ArgumentCountAndReadFailures) {
+    write("bad.txt", "M XYZ\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{}, "logsplit gpsdatafile.txt"},
+        {{"a.txt", "b.txt"}, "logsplit gpsdatafile.txt"},
+        {{"missing.txt"}, "File read or parsing failed\n"},
+        {{"bad.txt"}, "File read or parsing failed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        RunResult r = runLogsplitBinary(c.args, dir);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_TRUE(segFiles(dir).empty());
+}
+
+TEST_F(Logsplit, WritesByteExactSegmentFilesNamedPerLog) {
+    write("trip.txt", kUtmLog);
+    RunResult r = runLogsplitBinary({"trip.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(segFiles(dir),
+              (std::set<std::string>{"trip_A_0.seg", "trip_A_1.seg", "trip_B_0.seg"}));
+
+    // count 0, then N = 2 and two points: kind 2, three zero doubles, north, east, altitude.
+    std::string expected(8, '\0');
+    expected[4] = 2;
+    auto appendPoint = [&](double n, double e, double a) {
+        int32_t kind = 2;
+        double values[6] = {0, 0, 0, n, e, a};
+        expected.append(reinterpret_cast<const char*>(&kind), 4);
+        expected.append(reinterpret_cast<const char*>(values), sizeof values);
+    };
+    appendPoint(5451525, 614804, 346);
+    appendPoint(5451526, 614805, 347);
+    EXPECT_EQ(slurp(dir / "trip_A_1.seg"), expected);
+    EXPECT_EQ(slurp(dir / "trip_A_0.seg").size(), 8u + 52);
+
+    // Converting again replaces the files with the same bytes.
+    r = runLogsplitBinary({"trip.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp(dir / "trip_A_1.seg"), expected);
+}
+
+TEST_F(Logsplit, NoTrackLogMeansNoFile) {
+    write("empty.txt", "M UTM\n");
+    RunResult r = runLogsplitBinary({"empty.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\n");
+    EXPECT_TRUE(segFiles(dir).empty());
+}
+
+// Output always lands next to the input: only a "." in the last path
+// component starts the extension.
+TEST_F(Logsplit, BaseNames) {
+    struct Case {
+        const char* input;
+        const char* firstOutput;
+    } cases[] = {
+        {"day1.txt", "day1_A_0.seg"},
+        {"day1.old.txt", "day1.old_A_0.seg"},
+        {"data.2003/day1", "data.2003/day1_A_0.seg"},
+        {"plain", "plain_A_0.seg"},
+        {"sub/x.y/log.txt", "sub/x.y/log_A_0.seg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        write(c.input, kUtmLog);
+        RunResult r = runLogsplitBinary({c.input}, dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(fs::exists(dir / c.firstOutput));
+    }
+    EXPECT_EQ(logsplitBase("C:\\logs\\day1.txt"), "C:\\logs\\day1");
+    EXPECT_EQ(logsplitBase("C:\\data.2003\\day1"), "C:\\data.2003\\day1");
+    EXPECT_EQ(logsplitBase("/x/.log"), "/x/");
+}
+
+TEST_F(Logsplit, TrackLogNames) {
+    std::string text = "M UTM\n";
+    for (const char* name :
+         {"", "x/../../escape", "back\\slash", ".", "..", "ok name", "dup", "dup"}) {
+        text += std::string("N New Track Log Start - ") + name + ", 1\n";
+        text += std::string("T 33U 1 2 x; 3; 0;\n");
+    }
+    text += "N New Track Segment Start\n";  // a second, empty segment of the last "dup"
+    write("trip.txt", text);
+    // With this folder in place the name would reach outside the input's folder.
+    fs::create_directories(dir / "trip_x");
+    RunResult r = runLogsplitBinary({"trip.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\n");
+    EXPECT_EQ(r.err,
+              "Error: File \"trip_x/../../escape_0.seg\" save failed\n"
+              "Error: File \"trip_back\\slash_0.seg\" save failed\n"
+              "Error: File \"trip_._0.seg\" save failed\n"
+              "Error: File \"trip_.._0.seg\" save failed\n");
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "escape_0.seg"));
+    EXPECT_EQ(segFiles(dir), (std::set<std::string>{"trip__0.seg", "trip_ok name_0.seg",
+                                                    "trip_dup_0.seg", "trip_dup_1.seg"}));
+    EXPECT_EQ(slurp(dir / "trip_dup_1.seg"), std::string(8, '\0'));
+}
+
+TEST_F(Logsplit, NameAFileCannotHoldIsReportedAndTheRunGoesOn) {
+    std::string longName(300, 'n');
+    write("trip.txt", std::string("M UTM\nN New Track Log Start - ") + longName +
+                          ", 1\nT 33U 1 2 x; 3; 0;\nN New Track Log Start - B, 1\n");
+    RunResult r = runLogsplitBinary({"trip.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\n");
+    EXPECT_EQ(r.err, "Error: File \"trip_" + longName + "_0.seg\" save failed\n");
+    EXPECT_EQ(segFiles(dir), (std::set<std::string>{"trip_B_0.seg"}));
+}
+
+TEST_F(Logsplit, DmmLogGivesPointsInUtmMetres) {
+    write("dmm.txt",
+          "M DMM\nN New Track Log Start - TRASA 1, 12\n"
+          "T N49 12.345 E016 34.567 05.05.2003 10:11:12; 345.6; 0;\n");
+    RunResult r = runLogsplitBinary({"dmm.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    RefCounterHolder<GPSPointBuffer> buffer(new GPSPointBuffer);
+    ASSERT_TRUE(readSegmentFile((dir / "dmm_TRASA 1_0.seg").string(), *buffer).ok);
+    ASSERT_EQ(buffer->size(), 1u);
+    // GeoConvert -u: 33n 614803.453584582 5451524.004713913
+    EXPECT_EQ((*buffer)[0].kind, 2);
+    EXPECT_NEAR((*buffer)[0].east, 614803.453584582, 1e-6);
+    EXPECT_NEAR((*buffer)[0].north, 5451524.004713913, 1e-6);
+    EXPECT_EQ((*buffer)[0].altitude, 345.6);
+}
+
+}  // namespace
