@@ -5,7 +5,9 @@
 #include <QPen>
 #include <QRect>
 #include <QTransform>
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -161,8 +163,13 @@ void CDCDisplayInterface::finish() {
 void PainterSurface::fillRect(const Rect& rect, COLORREF colour) {
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return;
-    painter_.fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                      toQColor(colour));
+    // Computed wide: the difference of two extreme coordinates overflows 32 bits.
+    auto extent = [](int32_t from, int32_t to) {
+        return static_cast<int>(std::min<int64_t>(int64_t{to} - from, INT32_MAX));
+    };
+    painter_.fillRect(
+        QRect(rect.left, rect.top, extent(rect.left, rect.right), extent(rect.top, rect.bottom)),
+        toQColor(colour));
 }
 
 RefCounterHolder<WindowDisplayInterface> PainterSurface::createDisplayInterface(
