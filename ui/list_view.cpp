@@ -62,6 +62,15 @@ void CListView::selectRow(int row, bool selected) {
         it->setSelected(selected);
 }
 
+void CListView::mousePressEvent(QMouseEvent* event) {
+    // A click beside every item deselects all, also in single selection.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        clearSelection();
+        setCurrentIndex(QModelIndex());
+    }
+    QListWidget::mousePressEvent(event);
+}
+
 void CListView::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)

@@ -26,6 +26,10 @@ QtUserInterface::~QtUserInterface() {
         destroyToolDialog(d);
 }
 
+void QtUserInterface::setFrame(CMainFrame* frame) {
+    frame_ = frame;
+}
+
 QWidget* QtUserInterface::owner() const {
     return frame_.data();
 }
@@ -105,9 +109,11 @@ void QtUserInterface::showToolDialog(ToolDialog dialog) {
     CBaseDialog* window = toolDialog(dialog);
     if (window == nullptr)
         return;
-    // The first time, after the main window has been placed, put it beside it.
-    if (!placed_[size_t(dialog)] && frame_ && frame_->isVisible())
-        placeToolWindows();
+    if (holdWindows_) {
+        showWanted_[size_t(dialog)] = true;
+        return;
+    }
+    showWanted_[size_t(dialog)] = false;
     window->show();
 }
 
@@ -176,6 +182,37 @@ void QtUserInterface::scheduleRedraw() {
         frame_->scheduleRedraw();
 }
 
+namespace {
+// Outer size of a window, with an allowance for the title bar before the
+// window manager has framed it.
+QSize outerSize(const QWidget& w) {
+    QSize size = w.frameGeometry().size();
+    if (size == w.size())
+        size += QSize(2, 30);
+    return size;
+}
+}  // namespace
+
+QRect QtUserInterface::mainWindowArea() const {
+    QScreen* screen =
+        frame_ && frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    // The right column takes the wider of the blocks and track list windows,
+    // the row below the two chain windows.
+    int columnWidth = 0;
+    int rowHeight = 0;
+    for (ToolDialog d : {ToolDialog::Blocks, ToolDialog::TrackList})
+        if (CBaseDialog* w = toolDialog(d))
+            columnWidth = std::max(columnWidth, outerSize(*w).width());
+    for (ToolDialog d : {ToolDialog::MatchingChain, ToolDialog::MergingChain})
+        if (CBaseDialog* w = toolDialog(d))
+            rowHeight = std::max(rowHeight, outerSize(*w).height());
+    const int gap = 8;
+    int width = std::max(480, area.width() - columnWidth - 3 * gap);
+    int height = std::max(360, area.height() - rowHeight - 3 * gap - 30);
+    return QRect(area.left() + gap, area.top() + gap + 30, width, height);
+}
+
 void QtUserInterface::placeToolWindows() {
     if (!frame_)
         return;
@@ -183,24 +220,36 @@ void QtUserInterface::placeToolWindows() {
     QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
     QRect main = frame_->frameGeometry();
     const int gap = 8;
-    // A column right of the main window, or at the screen's right edge if it
-    // does not fit there; windows that do not fit below each other cascade.
-    int x = main.right() + gap;
-    int y = main.top();
-    int cascade = 0;
-    for (ToolDialog d : {ToolDialog::TrackList, ToolDialog::MatchingChain, ToolDialog::MergingChain,
-                         ToolDialog::Blocks}) {
-        CBaseDialog* window = toolDialog(d);
-        if (window == nullptr || placed_[size_t(d)])
-            continue;
-        QSize size = window->frameSize().expandedTo(window->size());
-        int left = std::min(x, area.right() - size.width());
-        if (y + size.height() > area.bottom()) {
-            cascade += 28;
-            y = main.top() + cascade;
+    // Blocks and track list in a column right of the main window, the two
+    // chain windows side by side below it; each kept on the screen.
+    auto place = [&](ToolDialog d, QPoint at) {
+        CBaseDialog* w = toolDialog(d);
+        if (w == nullptr)
+            return QSize();
+        QSize size = outerSize(*w);
+        if (!placed_[size_t(d)]) {
+            int x =
+                std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width()));
+            int y =
+                std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height()));
+            w->move(x, y);
+            placed_[size_t(d)] = true;
         }
-        window->move(std::max(area.left(), left), std::max(area.top(), y));
-        y += size.height() + gap;
-        placed_[size_t(d)] = true;
-    }
+        return size;
+    };
+    QSize blocks = place(ToolDialog::Blocks, QPoint(main.right() + gap, main.top()));
+    place(ToolDialog::TrackList, QPoint(main.right() + gap, main.top() + blocks.height() + gap));
+    QSize matching = place(ToolDialog::MatchingChain, QPoint(main.left(), main.bottom() + gap));
+    place(ToolDialog::MergingChain,
+          QPoint(main.left() + matching.width() + gap, main.bottom() + gap));
+}
+
+void QtUserInterface::holdToolWindows(bool hold) {
+    holdWindows_ = hold;
+    if (hold)
+        return;
+    for (ToolDialog d : {ToolDialog::Blocks, ToolDialog::TrackList, ToolDialog::MatchingChain,
+                         ToolDialog::MergingChain})
+        if (showWanted_[size_t(d)])
+            showToolDialog(d);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <array>
 
 #include "app/user_interface.h"
@@ -21,7 +22,7 @@ class QtUserInterface : public UserInterface {
     ~QtUserInterface() override;
 
     void setModel(ApplicationModel* model) { model_ = model; }
-    void setFrame(CMainFrame* frame) { frame_ = frame; }
+    void setFrame(CMainFrame* frame);
 
     void messageBox(const std::string& caption, const std::string& text) override;
     std::vector<std::string> openFiles(const std::string& defaultExtension,
@@ -48,6 +49,10 @@ class QtUserInterface : public UserInterface {
 
     // Puts the tool windows that were not placed yet beside the main window.
     void placeToolWindows();
+    // The geometry for the main window that leaves room for the tool windows.
+    QRect mainWindowArea() const;
+    // While held (at start-up), tool windows asked to show wait until released.
+    void holdToolWindows(bool hold);
 
     CListOfFiltersDialog* chainDialog(int chainIndex) const;
     CListOfTracks* trackListDialog() const;
@@ -64,4 +69,6 @@ class QtUserInterface : public UserInterface {
     QPointer<CListOfTracks> trackList_;
     QPointer<CMatchingConfig> blocks_;
     std::array<bool, 4> placed_{};
+    std::array<bool, 4> showWanted_{};
+    bool holdWindows_ = false;
 };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "core/buffer.h"
+#include "core/segment_file.h"
+#include "ui/list_view.h"
+#include "ui/platform.h"
+
+// Answers every message box, file and colour dialog without a person and
+// records what was asked; restores the real dialogs when it goes.
+struct ScriptedDesktop {
+    struct Message {
+        QString caption;
+        QString text;
+    };
+    std::vector<Message> messages;
+    QStringList nextFiles;  // answer of the next file dialog (then empty)
+    int fileDialogs = 0;
+    std::optional<uint32_t> nextColour;  // answer of the colour dialogs
+
+    ScriptedDesktop() {
+        setMessageHandler([this](const MessageRequest& r) {
+            messages.push_back({r.caption, r.text});
+        });
+        setFileDialogHandler([this](const FileDialogRequest&) {
+            ++fileDialogs;
+            QStringList files = nextFiles;
+            nextFiles.clear();
+            return files;
+        });
+        setColourHandler([this](uint32_t) { return nextColour; });
+    }
+    ~ScriptedDesktop() {
+        setMessageHandler({});
+        setFileDialogHandler({});
+        setColourHandler({});
+    }
+    ScriptedDesktop(const ScriptedDesktop&) = delete;
+    ScriptedDesktop& operator=(const ScriptedDesktop&) = delete;
+};
+
+// Mouse events sent straight to a widget, as the window system delivers them.
+inline void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+inline void clickListRow(CListView* list, int row) {
+    QRect r = row >= 0 ? list->visualItemRect(list->item(row))
+                       : QRect(list->viewport()->rect().bottomRight() - QPoint(8, 8), QSize(1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+inline void doubleClickListRow(CListView* list, int row) {
+    QRect r = row >= 0 ? list->visualItemRect(list->item(row))
+                       : QRect(list->viewport()->rect().bottomRight() - QPoint(8, 8), QSize(1, 1));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+// Writes a segment file of points (east, north) with altitude 100.
+inline std::string writeTrack(const QString& path,
+                              const std::vector<std::pair<double, double>>& points) {
+    GPSPointBuffer buffer;
+    buffer.addRef();  // lives on the stack
+    for (auto [east, north] : points) {
+        GPSPoint p;
+        p.setUtm(north, east, 100.0);
+        buffer.push_back(p);
+    }
+    std::string file = QDir::toNativeSeparators(path).toStdString();
+    writeSegmentFile(file, buffer);
+    return file;
+}
