@@ -79,7 +79,10 @@ void CDCDisplayInterface::drawPixelSegment(const PixelSegment& s, COLORREF colou
     // Differences of clipped coordinates fit in 32 bits (|c| <= 2^29).
     bool neighbours = std::abs(s.x2 - s.x1) <= 1 && std::abs(s.y2 - s.y1) <= 1;
     if (neighbours && pixelsAllowed_) {
-        addPixel(s.x1, s.y1);
+        // Connected segments share their joints: the start is usually the
+        // previous segment's end.
+        if (!hasPixels_ || s.x1 != lastPixelX_ || s.y1 != lastPixelY_)
+            addPixel(s.x1, s.y1);
         addPixel(s.x2, s.y2);
         return;
     }
@@ -94,21 +97,21 @@ void CDCDisplayInterface::drawPixelSegment(const PixelSegment& s, COLORREF colou
 }
 
 void CDCDisplayInterface::addPixel(int32_t x, int32_t y) {
+    lastPixelX_ = x;
+    lastPixelY_ = y;
+    if (!hasPixels_) {
+        hasPixels_ = true;
+        pixelTop_ = deviceHeight_;
+        pixelBottom_ = -1;
+    }
     // Nothing outside the device is ever drawn.
     if (x < 0 || y < 0 || x >= deviceWidth_ || y >= deviceHeight_)
         return;
-    int32_t word = x >> 6;
-    bitmap_[static_cast<size_t>(y) * wordsPerRow_ + word] |= uint64_t{1} << (x & 63);
-    if (!hasPixels_) {
-        hasPixels_ = true;
-        pixelTop_ = pixelBottom_ = y;
-        pixelLeftWord_ = pixelRightWord_ = word;
-        return;
-    }
-    pixelTop_ = std::min(pixelTop_, y);
-    pixelBottom_ = std::max(pixelBottom_, y);
-    pixelLeftWord_ = std::min(pixelLeftWord_, word);
-    pixelRightWord_ = std::max(pixelRightWord_, word);
+    bitmap_[static_cast<size_t>(y) * wordsPerRow_ + (x >> 6)] |= uint64_t{1} << (x & 63);
+    if (y < pixelTop_)
+        pixelTop_ = y;
+    if (y > pixelBottom_)
+        pixelBottom_ = y;
 }
 
 void CDCDisplayInterface::flushLines() {
@@ -127,7 +130,7 @@ void CDCDisplayInterface::flushPixels() {
     // cleared on the way.
     for (int32_t y = pixelTop_; y <= pixelBottom_; ++y) {
         uint64_t* row = bitmap_.data() + static_cast<size_t>(y) * wordsPerRow_;
-        for (int32_t w = pixelLeftWord_; w <= pixelRightWord_; ++w) {
+        for (int32_t w = 0; w < wordsPerRow_; ++w) {
             uint64_t bits = row[w];
             if (bits == 0)
                 continue;

@@ -70,8 +70,8 @@ class CDCDisplayInterface : public WindowDisplayInterface {
     bool hasPixels_ = false;
     int32_t pixelTop_ = 0;
     int32_t pixelBottom_ = 0;
-    int32_t pixelLeftWord_ = 0;
-    int32_t pixelRightWord_ = 0;
+    int32_t lastPixelX_ = 0;
+    int32_t lastPixelY_ = 0;
     std::vector<QPoint> points_;
 };
 
