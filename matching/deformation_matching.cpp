@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/messages.h"
 
@@ -82,11 +87,36 @@ using deformation::quadrant;
 // two low bits hold the step.
 constexpr uint8_t kAcceptable = 4;
 constexpr uint8_t kStepMask = 3;
+constexpr uint8_t kLeft = DeformationMatchingFilter::StepLeft;
+constexpr uint8_t kUp = DeformationMatchingFilter::StepUp;
+constexpr uint8_t kDiagonal = DeformationMatchingFilter::StepDiagonal;
 
 // Quadrant classes that matter to the zero-crossing test; a cell can cross
 // zero only when one point is of class 1 and the other of class 2.
 constexpr uint8_t kQuadrant0 = 1;
 constexpr uint8_t kQuadrant3 = 2;
+
+// std::min and std::max by value (the same results: `y` only if strictly
+// less, or greater), which the compiler can turn into vector instructions.
+inline double minOf(double x, double y) {
+    return y < x ? y : x;
+}
+inline double maxOf(double x, double y) {
+    return x < y ? y : x;
+}
+
+// `condition ? x : y` without a branch: which of the two wins a cell is
+// unpredictable, and a mispredicted branch costs more than the whole cell.
+inline double pick(bool condition, double x, double y) {
+    uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    const uint64_t mask = 0 - static_cast<uint64_t>(condition);
+    const uint64_t r = (bx & mask) | (by & ~mask);
+    double out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
 
 // The shape of a track at one point: unit vectors to the previous and the next
 // point, the pseudo-angle between them and its quadrant class.
@@ -183,101 +213,299 @@ struct Costs {
           zcpNone(static_cast<double>(f.ZCP) * 0) {}
 
     double stretch(double l0, double l1) const {
-        double den = oneMinusCs * std::min(l0, l1) + cs * std::max(l0, l1);
+        double den = oneMinusCs * minOf(l0, l1) + cs * maxOf(l0, l1);
         if (den == 0)
             den = 0.00001;
         return ks * std::fabs(l0 - l1) / den;
     }
 
-    double bend(const PointShape& a, const PointShape& b) const {
-        bool crossing = false;
-        if ((a.cls ^ b.cls) == (kQuadrant0 ^ kQuadrant3)) {
-            double d =
-                0.5 * ((a.outE * b.inE + a.outN * b.inN) + (b.outE * a.inE + b.outN * a.inN));
-            double c =
-                0.5 * ((b.inN * a.outE - b.inE * a.outN) + (a.inN * b.outE - a.inE * b.outN));
-            int q = quadrant(pseudoAngle(d, c));
-            crossing = q == 0 || q == 3;
-        }
-        double hi = std::max(a.theta, b.theta);
-        double lo = std::min(a.theta, b.theta);
+    // Whether comparing the two points crosses zero; it can only when one
+    // angle is of quadrant 0 and the other of quadrant 3.
+    static bool crosses(const PointShape& a, const PointShape& b) {
+        if ((a.cls ^ b.cls) != (kQuadrant0 ^ kQuadrant3))
+            return false;
+        double d = 0.5 * ((a.outE * b.inE + a.outN * b.inN) + (b.outE * a.inE + b.outN * a.inN));
+        double c = 0.5 * ((b.inN * a.outE - b.inE * a.outN) + (a.inN * b.outE - a.inE * b.outN));
+        int q = quadrant(pseudoAngle(d, c));
+        return q == 0 || q == 3;
+    }
+
+    // The bend cost from the two angles, the dot product of the two outgoing
+    // unit vectors and the zero crossing.
+    double bend(double thetaA, double thetaB, double outDot, bool crossing) const {
+        double hi = maxOf(thetaA, thetaB);
+        double lo = minOf(thetaA, thetaB);
         double delta = crossing ? lo + 6.28 - hi : hi - lo;
-        double turn = std::fabs(a.outE * b.outE + a.outN * b.outN - 1);
-        if (turn < mpt)
-            turn = 0.0;
+        // Turns below MPT count as 0; as a product, so that no branch is taken.
+        double turn = std::fabs(outDot - 1);
+        turn = turn * static_cast<double>(!(turn < mpt));
         return acp * delta + (crossing ? zcpCrossing : zcpNone) + tp * turn;
+    }
+
+    double bend(const PointShape& a, const PointShape& b) const {
+        return bend(a.theta, b.theta, a.outE * b.outE + a.outN * b.outN, crosses(a, b));
     }
 };
 
 // Fills the step table (row i of the secondary track, column j of the
-// primary) and returns nothing else: costs live in two rows only.
+// primary). Costs live in two rows only. Each row is done in three passes:
+// the bend cost and the better of the steps from above and diagonally, which
+// depend only on the previous row, for every cell without regard to zero
+// crossings; then the few cells that may cross zero are corrected; then the
+// step from the left, which depends on the cell before it, is compared in
+// one short loop.
 template <bool Finite>
-void fillTable(const Costs& k, const TrackData& a, const TrackData& b, double maxChange,
-               uint8_t* table) {
-    const size_t n = a.shape.size();
-    const size_t m = b.shape.size();
-    std::vector<double> prevRow(n), curRow(n);
-    // Stretch of a step along the primary track alone, the same in every row
-    // when no point stands still at a non-zero distance from itself.
-    std::vector<double> leftStretch(n);
-    for (size_t j = 1; j < n; ++j)
-        leftStretch[j] = k.stretch(a.step[j], 0.0);
-    auto acceptable = [maxChange](double cost, double from) -> uint8_t {
-        return std::fabs(cost - from) <= maxChange ? kAcceptable : 0;
-    };
-
-    // First row: only the primary track advances.
-    prevRow[0] = 0.0;
-    table[0] = kAcceptable;
-    for (size_t j = 1; j < n; ++j) {
-        double cost =
-            prevRow[j - 1] + k.bend(a.shape[j], b.shape[0]) + k.stretch(a.step[j], b.still[0]);
-        prevRow[j] = cost;
-        table[j] = DeformationMatchingFilter::StepLeft | acceptable(cost, prevRow[j - 1]);
+class TableFiller {
+  public:
+    TableFiller(const Costs& k, const TrackData& a, const TrackData& b, double maxChange)
+        : k_(k), a_(a), b_(b), maxChange_(maxChange), n_(a.shape.size()) {
+        theta_.resize(n_);
+        outE_.resize(n_);
+        outN_.resize(n_);
+        cls_.resize(n_);
+        leftStretch_.resize(n_);
+        for (size_t j = 0; j < n_; ++j) {
+            theta_[j] = a.shape[j].theta;
+            outE_[j] = a.shape[j].outE;
+            outN_[j] = a.shape[j].outN;
+            cls_[j] = a.shape[j].cls;
+            // A step along the primary track alone costs the same in every row
+            // when no secondary point is at a distance from itself.
+            leftStretch_[j] = j == 0 ? 0.0 : k.stretch(a.step[j], 0.0);
+        }
+        prev_.resize(n_);
+        cur_.resize(n_);
+        w_.resize(n_);
+        diagonalOrUp_.resize(n_);
+        codeDiagonalOrUp_.resize(n_);
+        candidates_.resize(n_);
+        if (!Finite)
+            s0_.resize(n_);
     }
 
-    for (size_t i = 1; i < m; ++i) {
-        const PointShape& bs = b.shape[i];
-        const double bStep = b.step[i];
-        const double bStill = b.still[i];
-        const double upStretch = k.stretch(a.still[0], bStep);  // the primary does not move
-        const double upStretchAll = k.stretch(0.0, bStep);
-        uint8_t* row = table + i * n;
-        const double* up = prevRow.data();
-        double* cur = curRow.data();
+    void fill(uint8_t* table) {
+        const size_t m = b_.shape.size();
+        // First row: only the primary track advances.
+        prev_[0] = 0.0;
+        table[0] = kAcceptable;
+        for (size_t j = 1; j < n_; ++j) {
+            double cost = prev_[j - 1] + k_.bend(a_.shape[j], b_.shape[0]) +
+                          k_.stretch(a_.step[j], b_.still[0]);
+            prev_[j] = cost;
+            table[j] = kLeft | acceptable(cost, prev_[j - 1]);
+        }
+        for (size_t i = 1; i < m; ++i) {
+            fillRow(i, table + i * n_);
+            std::swap(prev_, cur_);
+        }
+    }
+
+  private:
+    uint8_t acceptable(double cost, double from) const {
+        return std::fabs(cost - from) <= maxChange_ ? kAcceptable : 0;
+    }
+
+    // The step from above or diagonally into (i, j), whichever wins, with its
+    // code; `crossing` as the zero-crossing test of the cell gives it.
+    template <bool Crossing>
+    void fromAboveOrDiagonal(size_t j, const PointShape& bs, double bStep, double upStretch) {
+        const double* up = prev_.data();
+        const double w =
+            k_.bend(theta_[j], bs.theta, outE_[j] * bs.outE + outN_[j] * bs.outN, Crossing);
+        const double s1 = Finite ? upStretch : k_.stretch(a_.still[j], bStep);
+        const double c1 = up[j] + w + s1;
+        const double c2 = up[j - 1] + w + k_.stretch(a_.step[j], bStep);
+        // The diagonal wins if strictly cheaper, or if the step from above is
+        // NaN (which would lose every comparison that follows).
+        const bool diagonal = c2 < c1 || c1 != c1;
+        const double best = diagonal ? c2 : c1;
+        const double from = diagonal ? up[j - 1] : up[j];
+        w_[j] = w;
+        diagonalOrUp_[j] = best;
+        codeDiagonalOrUp_[j] = (diagonal ? kDiagonal : kUp) | acceptable(best, from);
+    }
+
+    // fromAboveOrDiagonal<false> for j = 1 ... n-1, written out over plain
+    // arrays so that the compiler keeps everything in registers and may
+    // vectorise it.
+    void fromAboveOrDiagonalRow(const PointShape& bs, double bStep, double upStretch) {
+        const double* __restrict up = prev_.data();
+        const double* __restrict theta = theta_.data();
+        const double* __restrict outE = outE_.data();
+        const double* __restrict outN = outN_.data();
+        const double* __restrict step = a_.step.data();
+        const double* __restrict still = a_.still.data();
+        double* __restrict wOut = w_.data();
+        double* __restrict bestOut = diagonalOrUp_.data();
+        uint8_t* __restrict codeOut = codeDiagonalOrUp_.data();
+        const double bTheta = bs.theta, bOutE = bs.outE, bOutN = bs.outN;
+        const double acp = k_.acp, tp = k_.tp, mpt = k_.mpt, zcpNone = k_.zcpNone;
+        const double ks = k_.ks, cs = k_.cs, oneMinusCs = k_.oneMinusCs;
+        const double maxChange = maxChange_;
+        const size_t n = n_;
+        size_t j = 1;
+#if defined(__SSE2__)
+        // Two cells at a time, with the same operations in the same order as
+        // the loop below; the selections become masks.
+        if (Finite) {
+            const __m128d sign = _mm_set1_pd(-0.0);
+            const __m128d vbTheta = _mm_set1_pd(bTheta), vbOutE = _mm_set1_pd(bOutE);
+            const __m128d vbOutN = _mm_set1_pd(bOutN), vbStep = _mm_set1_pd(bStep);
+            const __m128d vacp = _mm_set1_pd(acp), vtp = _mm_set1_pd(tp);
+            const __m128d vmpt = _mm_set1_pd(mpt), vzcpNone = _mm_set1_pd(zcpNone);
+            const __m128d vks = _mm_set1_pd(ks), vcs = _mm_set1_pd(cs);
+            const __m128d voneMinusCs = _mm_set1_pd(oneMinusCs);
+            const __m128d vmaxChange = _mm_set1_pd(maxChange), vs1 = _mm_set1_pd(upStretch);
+            const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+            const __m128d tiny = _mm_set1_pd(0.00001);
+            for (; j + 1 < n; j += 2) {
+                const __m128d th = _mm_loadu_pd(theta + j);
+                const __m128d hi = _mm_max_pd(vbTheta, th);  // maxOf(th, bTheta)
+                const __m128d lo = _mm_min_pd(vbTheta, th);  // minOf(th, bTheta)
+                const __m128d dot = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(outE + j), vbOutE),
+                                               _mm_mul_pd(_mm_loadu_pd(outN + j), vbOutN));
+                __m128d turn = _mm_andnot_pd(sign, _mm_sub_pd(dot, one));
+                turn = _mm_andnot_pd(_mm_cmplt_pd(turn, vmpt), turn);
+                const __m128d w =
+                    _mm_add_pd(_mm_add_pd(_mm_mul_pd(vacp, _mm_sub_pd(hi, lo)), vzcpNone),
+                               _mm_mul_pd(vtp, turn));
+                const __m128d l0 = _mm_loadu_pd(step + j);
+                __m128d den = _mm_add_pd(_mm_mul_pd(voneMinusCs, _mm_min_pd(vbStep, l0)),
+                                         _mm_mul_pd(vcs, _mm_max_pd(vbStep, l0)));
+                const __m128d isZero = _mm_cmpeq_pd(den, zero);
+                den = _mm_or_pd(_mm_and_pd(isZero, tiny), _mm_andnot_pd(isZero, den));
+                const __m128d s2 =
+                    _mm_div_pd(_mm_mul_pd(vks, _mm_andnot_pd(sign, _mm_sub_pd(l0, vbStep))), den);
+                const __m128d above = _mm_loadu_pd(up + j);
+                const __m128d aboveLeft = _mm_loadu_pd(up + j - 1);
+                const __m128d c1 = _mm_add_pd(_mm_add_pd(above, w), vs1);
+                const __m128d c2 = _mm_add_pd(_mm_add_pd(aboveLeft, w), s2);
+                const __m128d diagonal = _mm_or_pd(_mm_cmplt_pd(c2, c1), _mm_cmpunord_pd(c1, c1));
+                const __m128d best =
+                    _mm_or_pd(_mm_and_pd(diagonal, c2), _mm_andnot_pd(diagonal, c1));
+                const __m128d from =
+                    _mm_or_pd(_mm_and_pd(diagonal, aboveLeft), _mm_andnot_pd(diagonal, above));
+                const __m128d accepted =
+                    _mm_cmple_pd(_mm_andnot_pd(sign, _mm_sub_pd(best, from)), vmaxChange);
+                _mm_storeu_pd(wOut + j, w);
+                _mm_storeu_pd(bestOut + j, best);
+                const int d = _mm_movemask_pd(diagonal);
+                const int a = _mm_movemask_pd(accepted);
+                static_assert(kUp + 1 == kDiagonal && kAcceptable == 4);
+                codeOut[j] = static_cast<uint8_t>(kUp + (d & 1) + ((a & 1) << 2));
+                codeOut[j + 1] = static_cast<uint8_t>(kUp + ((d >> 1) & 1) + ((a & 2) << 1));
+            }
+        }
+#endif
+        for (; j < n; ++j) {
+            const double hi = maxOf(theta[j], bTheta);
+            const double lo = minOf(theta[j], bTheta);
+            double turn = std::fabs(outE[j] * bOutE + outN[j] * bOutN - 1);
+            turn = turn < mpt ? 0.0 : turn;
+            const double w = acp * (hi - lo) + zcpNone + tp * turn;
+            double s1 = upStretch;
+            if (!Finite)
+                s1 = k_.stretch(still[j], bStep);
+            const double l0 = step[j];
+            double den = oneMinusCs * minOf(l0, bStep) + cs * maxOf(l0, bStep);
+            den = den == 0 ? 0.00001 : den;
+            const double s2 = ks * std::fabs(l0 - bStep) / den;
+            const double above = up[j];
+            const double aboveLeft = up[j - 1];
+            const double c1 = above + w + s1;
+            const double c2 = aboveLeft + w + s2;
+            const bool diagonal = (c2 < c1) | (c1 != c1);
+            const double best = diagonal ? c2 : c1;
+            const double from = diagonal ? aboveLeft : above;
+            wOut[j] = w;
+            bestOut[j] = best;
+            codeOut[j] =
+                static_cast<uint8_t>((diagonal ? kDiagonal : kUp) |
+                                     (std::fabs(best - from) <= maxChange ? kAcceptable : 0));
+        }
+    }
+
+    void fillRow(size_t i, uint8_t* row) {
+        const PointShape bs = b_.shape[i];
+        const double bStep = b_.step[i];
+        const double bStill = b_.still[i];
+        const double upStretch = k_.stretch(0.0, bStep);
 
         // First column: only the secondary track advances.
-        double left = up[0] + k.bend(a.shape[0], bs) + upStretch;
-        cur[0] = left;
-        row[0] = DeformationMatchingFilter::StepUp | acceptable(left, up[0]);
+        double left = prev_[0] + k_.bend(a_.shape[0], bs) + k_.stretch(a_.still[0], bStep);
+        cur_[0] = left;
+        row[0] = kUp | acceptable(left, prev_[0]);
 
-        for (size_t j = 1; j < n; ++j) {
-            const double w = k.bend(a.shape[j], bs);
-            const double s0 = Finite ? leftStretch[j] : k.stretch(a.step[j], bStill);
-            const double s1 = Finite ? upStretchAll : k.stretch(a.still[j], bStep);
-            const double c0 = left + w + s0;
-            const double c1 = up[j] + w + s1;
-            const double c2 = up[j - 1] + w + k.stretch(a.step[j], bStep);
-            double best = c0;
-            double from = left;
-            uint8_t step = DeformationMatchingFilter::StepLeft;
-            if (c1 < best) {
-                best = c1;
-                from = up[j];
-                step = DeformationMatchingFilter::StepUp;
+        fromAboveOrDiagonalRow(bs, bStep, upStretch);
+        if (bs.cls != 0) {
+            const uint8_t other = bs.cls ^ (kQuadrant0 ^ kQuadrant3);
+            size_t count = 0;
+            for (size_t j = 1; j < n_; ++j) {
+                candidates_[count] = static_cast<uint32_t>(j);
+                count += cls_[j] == other;
             }
-            if (c2 < best) {
-                best = c2;
-                from = up[j - 1];
-                step = DeformationMatchingFilter::StepDiagonal;
+            for (size_t c = 0; c < count; ++c) {
+                size_t j = candidates_[c];
+                if (Costs::crosses(a_.shape[j], bs))
+                    fromAboveOrDiagonal<true>(j, bs, bStep, upStretch);
             }
-            cur[j] = best;
-            left = best;
-            row[j] = step | acceptable(best, from);
         }
-        std::swap(prevRow, curRow);
+        if (!Finite)
+            for (size_t j = 1; j < n_; ++j)
+                s0_[j] = k_.stretch(a_.step[j], bStill);
+
+        // The step from the left: c0 = C(i, j-1) + w + stretch, kept unless
+        // the winner of the other two is strictly cheaper.
+        const double* w = w_.data();
+        const double* s0 = Finite ? leftStretch_.data() : s0_.data();
+        const double* other = diagonalOrUp_.data();
+        const uint8_t* otherCode = codeDiagonalOrUp_.data();
+        double* cur = cur_.data();
+        size_t j = 1;
+#if defined(__SSE2__)
+        // The same in scalar SSE2 operations: the minimum instruction takes the
+        // other step exactly when it is strictly cheaper, and no branch is
+        // taken on which step wins.
+        const __m128d sign = _mm_set_sd(-0.0);
+        const __m128d vmaxChange = _mm_set_sd(maxChange_);
+        __m128d vleft = _mm_set_sd(left);
+        for (; j < n_; ++j) {
+            const __m128d c0 =
+                _mm_add_sd(_mm_add_sd(vleft, _mm_load_sd(w + j)), _mm_load_sd(s0 + j));
+            const __m128d o = _mm_load_sd(other + j);
+            const int notLeft = _mm_movemask_pd(_mm_cmplt_sd(o, c0)) & 1;
+            const int accepted = _mm_movemask_pd(_mm_cmple_sd(
+                                     _mm_andnot_pd(sign, _mm_sub_sd(c0, vleft)), vmaxChange)) &
+                                 1;
+            const uint8_t leftCode = static_cast<uint8_t>(kLeft | (accepted << 2));
+            const uint8_t mask = static_cast<uint8_t>(0 - notLeft);
+            vleft = _mm_min_sd(o, c0);
+            _mm_store_sd(cur + j, vleft);
+            row[j] = static_cast<uint8_t>((otherCode[j] & mask) | (leftCode & ~mask));
+        }
+#endif
+        for (; j < n_; ++j) {
+            const double c0 = left + w[j] + s0[j];
+            const bool notLeft = other[j] < c0;
+            const uint8_t leftCode = kLeft | acceptable(c0, left);
+            left = std::min(c0, other[j]);  // other[j] if strictly cheaper
+            cur[j] = left;
+            row[j] = notLeft ? otherCode[j] : leftCode;
+        }
     }
-}
+
+    const Costs& k_;
+    const TrackData& a_;
+    const TrackData& b_;
+    const double maxChange_;
+    const size_t n_;
+    std::vector<double> theta_, outE_, outN_, leftStretch_;
+    std::vector<uint8_t> cls_;
+    std::vector<double> prev_, cur_;  // costs of the previous and the current row
+    std::vector<double> w_, diagonalOrUp_, s0_;
+    std::vector<uint8_t> codeDiagonalOrUp_;
+    std::vector<uint32_t> candidates_;
+};
 
 }  // namespace
 
@@ -316,9 +544,9 @@ void DeformationMatchingFilter::match(RefCounterHolder<Buffer<GPSPoint>> primary
     const TrackData b = trackData(pb);
     const Costs costs(*this);
     if (a.finite && b.finite)
-        fillTable<true>(costs, a, b, maxChange, table.get());
+        TableFiller<true>(costs, a, b, maxChange).fill(table.get());
     else
-        fillTable<false>(costs, a, b, maxChange, table.get());
+        TableFiller<false>(costs, a, b, maxChange).fill(table.get());
 
     // Trace the walk back from the last cell and cut it into correspondences.
     auto* result = new Buffer<CrossInfo<GPSPoint>>;
