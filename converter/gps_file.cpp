@@ -12,6 +12,17 @@
 #include <string_view>
 
 #include "converter/data_parser.h"
+#include "converter/line_reader.h"
+
+const char* const kModePattern = "M +{[DMUT]+}[^DMUT]*";
+const char* const kLogStartPattern = "N +New +Track +Log +Start +- {[^,]*},?*";
+const char* const kSegmentStartPattern = "N +New +Track +Segment +Start?*";
+const char* const kDmmPointPattern =
+    "T +{[NS]}{[0123456789]+} +{[0123456789.]+} +{[EW]}{[0123456789]+} +{[0123456789.]+} "
+    "+{[^;]+}; +{[0123456789.]+}; +{[e0123456789.]+};?*";
+const char* const kUtmPointPattern =
+    "T +{[0123456789]+}{[U]} +{[0123456789.]+} +{[0123456789.]+} +{[^;]+}; "
+    "+{[0123456789.]+}; +{[e0123456789.]+};?*";
 
 // ---------------------------------------------------------------- projection
 
@@ -43,20 +54,6 @@ void GPSFileObject::serialize(ExtendedArchive& archive, int /*version*/) {
         if (!archive.lastReadWasNew())
             readParent_.reset();
     }
-}
-
-void PointList::push_back(const GPSPoint& point) {
-    size_t slot = size_ % kBlockPoints;
-    if (slot == 0 && size_ / kBlockPoints == blocks_.size())
-        blocks_.emplace_back(new GPSPoint[kBlockPoints]);
-    blocks_[size_ / kBlockPoints][slot] = point;
-    ++size_;
-}
-
-void PointList::clear() {
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    size_ = 0;
 }
 
 void TrackLogSegment::serialize(ExtendedArchive& archive, int version) {
@@ -127,68 +124,36 @@ void GPSFile::serialize(ExtendedArchive& archive, int version) {
 
 namespace {
 
-// Splits a stream into the pieces that a 999-byte line buffer would give:
-// a line up to its line feed (kept), or 998 bytes of a longer line.
-class LineReader {
-  public:
-    static constexpr size_t kMaxPiece = 998;
-
-    explicit LineReader(FILE* stream) : stream_(stream), buffer_(kChunk + kMaxPiece) {}
-
-    // The next piece, NUL-terminated, with its length; null at the end.
-    const char* next(size_t& length) {
-        for (;;) {
-            size_t available = end_ - begin_;
-            size_t limit = available < kMaxPiece ? available : kMaxPiece;
-            const char* start = buffer_.data() + begin_;
-            const void* lf = std::memchr(start, '\n', limit);
-            size_t n = 0;
-            if (lf != nullptr) {
-                n = static_cast<size_t>(static_cast<const char*>(lf) - start) + 1;
-            } else if (available >= kMaxPiece) {
-                n = kMaxPiece;
-            } else if (eof_) {
-                if (available == 0)
-                    return nullptr;
-                n = available;
-            } else {
-                refill();
-                continue;
-            }
-            std::memcpy(line_, start, n);
-            line_[n] = '\0';
-            begin_ += n;
-            length = n;
-            return line_;
+// A number as atof reads it. The captured fields hold only digits and dots.
+// Up to 15 significant digits and 22 decimals, the digits as an integer and
+// one division by an exact power of ten give the correctly rounded value, the
+// same as atof's; anything else (an empty field, a lone dot, a second dot,
+// long or huge values) goes the general way.
+double readNumber(std::string_view text) {
+    static const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    bool simple = !text.empty() && text.size() <= 16;
+    for (size_t i = 0; simple && i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            simple = false;
         }
     }
-
-  private:
-    static constexpr size_t kChunk = 1 << 20;
-
-    void refill() {
-        size_t available = end_ - begin_;
-        std::memmove(buffer_.data(), buffer_.data() + begin_, available);
-        begin_ = 0;
-        end_ = available;
-        size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
-        if (got == 0)
-            eof_ = true;
-        end_ += got;
+    if (simple && digits > 0 && digits <= 15) {
+        double value = static_cast<double>(mantissa);
+        return decimals > 0 ? value / kPowersOfTen[decimals] : value;
     }
-
-    FILE* stream_;
-    std::vector<char> buffer_;
-    size_t begin_ = 0;
-    size_t end_ = 0;
-    bool eof_ = false;
-    char line_[kMaxPiece + 1];
-};
-
-// A number as atof reads it. The captured fields hold only digits and dots,
-// which from_chars reads to the same value, faster; whatever it does not
-// take (an empty field, a lone dot, a value out of range) goes to strtod.
-double readNumber(std::string_view text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     (void)end;
@@ -204,16 +169,6 @@ std::string_view capture(const ParserCaptures& captures, int index) {
         return {};
     return it->second;
 }
-
-const char* const kModePattern = "M +{[DMUT]+}[^DMUT]*";
-const char* const kLogStartPattern = "N +New +Track +Log +Start +- {[^,]*},?*";
-const char* const kSegmentStartPattern = "N +New +Track +Segment +Start?*";
-const char* const kDmmPointPattern =
-    "T +{[NS]}{[0123456789]+} +{[0123456789.]+} +{[EW]}{[0123456789]+} +{[0123456789.]+} "
-    "+{[^;]+}; +{[0123456789.]+}; +{[e0123456789.]+};?*";
-const char* const kUtmPointPattern =
-    "T +{[0123456789]+}{[U]} +{[0123456789.]+} +{[0123456789.]+} +{[^;]+}; "
-    "+{[0123456789.]+}; +{[e0123456789.]+};?*";
 
 }  // namespace
 
@@ -254,10 +209,13 @@ int32_t GPSFile::read(FILE* stream, const std::string& path) {
         dmmParser.addRef();
         utmParser.addRef();
 
-        // Captures of one line live in this arena, which is reset for every line.
+        // The captures of one line live in an arena that is reset for every
+        // line. The multimap itself is made anew in the arena for each line
+        // and dropped with it: it holds nothing but arena memory, so there is
+        // nothing to destroy node by node.
         alignas(std::max_align_t) std::byte arenaBytes[16384];
         std::pmr::monotonic_buffer_resource arena(arenaBytes, sizeof arenaBytes);
-        ParserCaptures captures(&arena);
+        alignas(ParserCaptures) std::byte capturesSlot[sizeof(ParserCaptures)];
 
         RefCounterHolder<TrackLog> currentLog;
         RefCounterHolder<TrackLogSegment> currentSegment;
@@ -265,8 +223,8 @@ int32_t GPSFile::read(FILE* stream, const std::string& path) {
         size_t length = 0;
         while (const char* line = lines.next(length)) {
             bool endsLine = length > 0 && line[length - 1] == '\n';
-            captures.clear();
             arena.release();
+            ParserCaptures& captures = *new (capturesSlot) ParserCaptures(&arena);
             switch (line[0]) {
                 case 'M': {
                     if (!modeParser.matchCaptures(line, captures))

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -37,40 +38,34 @@ class GPSFileObject : public RefCounter, public Archivable {
     RefCounterHolder<GPSFileObject> readParent_;
 };
 
-// The points of one segment in file order. Stored in blocks, so that an empty
-// segment costs nothing and the points can be handed on block by block, each
-// block freed as soon as it has been passed.
+// The points of one segment in file order. The queue is made with the first
+// point, so that an empty segment costs nothing, and it can be handed to a
+// point buffer whole instead of being copied.
 class PointList {
   public:
-    void push_back(const GPSPoint& point);
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear();
-    const GPSPoint& operator[](size_t i) const {
-        return blocks_[i / kBlockPoints][i % kBlockPoints];
+    void push_back(const GPSPoint& point) {
+        if (!points_)
+            points_ = std::make_unique<std::deque<GPSPoint>>();
+        points_->push_back(point);
     }
+    size_t size() const { return points_ ? points_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    void clear() { points_.reset(); }
+    const GPSPoint& operator[](size_t i) const { return (*points_)[i]; }
     // Appends every point to `out` in order and leaves this list empty.
-    template <class Container>
-    void moveInto(Container& out);
+    void moveInto(std::deque<GPSPoint>& out) {
+        if (!points_)
+            return;
+        if (out.empty())
+            out.swap(*points_);
+        else
+            out.insert(out.end(), points_->begin(), points_->end());
+        points_.reset();
+    }
 
   private:
-    static constexpr size_t kBlockPoints = 4096;
-    std::vector<std::unique_ptr<GPSPoint[]>> blocks_;
-    size_t size_ = 0;
+    std::unique_ptr<std::deque<GPSPoint>> points_;
 };
-
-template <class Container>
-void PointList::moveInto(Container& out) {
-    size_t left = size_;
-    for (auto& block : blocks_) {
-        size_t n = left < kBlockPoints ? left : kBlockPoints;
-        for (size_t i = 0; i < n; ++i)
-            out.push_back(block[i]);
-        left -= n;
-        block.reset();
-    }
-    clear();
-}
 
 class TrackLogSegment : public GPSFileObject {
   public:
@@ -121,6 +116,13 @@ class GPSFile : public GPSFileObject {
     int utmZone = 0;
     bool utmNorth = true;
 };
+
+// The patterns of the five kinds of line.
+extern const char* const kModePattern;
+extern const char* const kLogStartPattern;
+extern const char* const kSegmentStartPattern;
+extern const char* const kDmmPointPattern;
+extern const char* const kUtmPointPattern;
 
 // The DMM projection: signed decimal degrees to easting and northing in the
 // given UTM zone and hemisphere (WGS84).

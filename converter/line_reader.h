@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// Splits a stream into the pieces that a 999-byte line buffer would give:
+// a line up to its line feed (kept), or 998 bytes of a longer line.
+class LineReader {
+  public:
+    static constexpr size_t kMaxPiece = 998;
+
+    explicit LineReader(FILE* stream) : stream_(stream), buffer_(kChunk + kMaxPiece) {}
+
+    // The next piece, NUL-terminated, with its length; null at the end.
+    const char* next(size_t& length) {
+        for (;;) {
+            size_t available = end_ - begin_;
+            size_t limit = available < kMaxPiece ? available : kMaxPiece;
+            const char* start = buffer_.data() + begin_;
+            const void* lf = std::memchr(start, '\n', limit);
+            size_t n = 0;
+            if (lf != nullptr) {
+                n = static_cast<size_t>(static_cast<const char*>(lf) - start) + 1;
+            } else if (available >= kMaxPiece) {
+                n = kMaxPiece;
+            } else if (eof_) {
+                if (available == 0)
+                    return nullptr;
+                n = available;
+            } else {
+                refill();
+                continue;
+            }
+            std::memcpy(line_, start, n);
+            line_[n] = '\0';
+            begin_ += n;
+            length = n;
+            return line_;
+        }
+    }
+
+  private:
+    static constexpr size_t kChunk = 1 << 20;
+
+    void refill() {
+        size_t available = end_ - begin_;
+        std::memmove(buffer_.data(), buffer_.data() + begin_, available);
+        begin_ = 0;
+        end_ = available;
+        size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
+        if (got == 0)
+            eof_ = true;
+        end_ += got;
+    }
+
+    FILE* stream_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    char line_[kMaxPiece + 1];
+};
