@@ -1,9 +1,65 @@
 #include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
 
 #include "ui/gui.h"
+#include "ui/headless.h"
+
+namespace {
+
+// Whether the arguments ask for a form that runs without a window. Checked
+// before any application object exists, since the window's needs a display.
+bool wantsHeadless(int argc, char** argv) {
+    const char* const prefixes[] = {
+        "--export-merged", "--export-track", "--render", "--help", "--version", "-h", "-v", "-?"};
+    for (int i = 1; i < argc; ++i)
+        for (const char* prefix : prefixes)
+            if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)
+                return true;
+    return false;
+}
+
+QStringList argumentList(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+int usageError(const CommandLine& line) {
+    std::fprintf(stderr, "Pathweave: %s (see Pathweave --help)\n",
+                 line.error.toLocal8Bit().constData());
+    return ExitUsage;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QString project = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    return runGui(app, project);
+    if (!wantsHeadless(argc, argv)) {
+        // The application object takes its own options (-platform, -style, ...)
+        // out of the arguments first.
+        QApplication app(argc, argv);
+        CommandLine line = parseCommandLine(app.arguments());
+        if (line.form == CommandLine::Form::Error)
+            return usageError(line);
+        if (line.form == CommandLine::Form::Gui)
+            return runGui(app, line.project);
+        // Anything else still runs without the window.
+        return runHeadless(line);
+    }
+    CommandLine line = parseCommandLine(argumentList(argc, argv));
+    switch (line.form) {
+        case CommandLine::Form::Help:
+        case CommandLine::Form::Version:
+            std::fputs(line.helpText.toLocal8Bit().constData(), stdout);
+            return ExitOk;
+        case CommandLine::Form::Error:
+            return usageError(line);
+        case CommandLine::Form::Gui:
+            line.error = "nothing to do";
+            return usageError(line);
+        default:
+            return runHeadless(line);
+    }
 }

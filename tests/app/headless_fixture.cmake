@@ -1,0 +1,22 @@
+# Segment files and projects for the command-line tests, in WORK.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/out)
+
+function(run)
+  execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGV} failed (${rc}): ${err}")
+  endif()
+endfunction()
+
+run(${TESTDATA} tracks ${WORK}/tracks 3 300)
+run(${TESTDATA} project ${WORK}/good.gpr --relative --empty-block
+    ${WORK}/tracks/track_01.seg ${WORK}/tracks/track_02.seg ${WORK}/tracks/track_03.seg)
+
+# A project whose third segment file has gone.
+run(${TESTDATA} tracks ${WORK}/partial 3 300)
+run(${TESTDATA} project ${WORK}/missing.gpr
+    ${WORK}/partial/track_01.seg ${WORK}/partial/track_02.seg ${WORK}/partial/track_03.seg)
+file(REMOVE ${WORK}/partial/track_03.seg)
+
+file(WRITE ${WORK}/damaged.gpr "This is not a project file, only some text that goes on for a while.")

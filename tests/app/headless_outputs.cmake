@@ -1,0 +1,31 @@
+# Checks the files that the successful command-line forms wrote.
+function(check_segment file min_points)
+  execute_process(COMMAND ${TESTDATA} check-seg ${file} ${min_points}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${file}: ${out}${err} (expected at least ${min_points} points)")
+  endif()
+endfunction()
+
+function(check_png file)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} was not written")
+  endif()
+  file(READ ${file} signature LIMIT 8 HEX)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${file} is not a PNG file")
+  endif()
+endfunction()
+
+check_segment(${WORK}/out/merged.seg 300)
+check_segment(${WORK}/out/track.seg 300)
+check_segment(${WORK}/out/track_merging.seg 300)
+# Written as the window would save it, though one secondary track was missing.
+check_segment(${WORK}/out/partial.seg 300)
+check_png(${WORK}/out/mode0.png)
+check_png(${WORK}/out/mode5.png)
+foreach(never none.seg none.png)
+  if(EXISTS ${WORK}/out/${never})
+    message(FATAL_ERROR "${never} was written by a failing form")
+  endif()
+endforeach()

@@ -1,0 +1,276 @@
+#include "ui/headless.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cstdio>
+
+#include "app/application_model.h"
+#include "core/messages.h"
+#include "core/segment_file.h"
+#include "ui/painter_display.h"
+
+namespace {
+
+// Keep in step with the project version of the build.
+const char* const kVersion = "0.1.0";
+
+// Larger pictures are refused rather than allocated.
+constexpr int kMaxRenderSide = 16384;
+
+const char* const kFailedCaption = "Chyba";
+
+void printLine(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+}  // namespace
+
+void HeadlessUserInterface::messageBox(const std::string& caption, const std::string& text) {
+    ++messages_;
+    printLine(caption, text);
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine result;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Pathweave merges repeated GPS recordings of one route into one track.\n"
+        "Without an export or render option it opens the window, with PROJECT.gpr loaded if "
+        "given.\nThe other forms need no display; they print every message as one line "
+        "\"CAPTION: TEXT\" to standard error.\nExit status: 0 success, 1 no result or nothing "
+        "written, 2 project not readable, 64 wrong command line.");
+    QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    QCommandLineOption version({"v", "version"}, "Show the version and exit.");
+    QCommandLineOption exportMerged(
+        "export-merged",
+        "Merge block ID afresh from the segment files (as \"Uložit výsledek\" does) and write "
+        "the result to OUT.seg. Needs --block.",
+        "OUT.seg");
+    QCommandLineOption block("block", "The block for --export-merged.", "ID");
+    QCommandLineOption exportTrack(
+        "export-track", "Write the chain output of track ID to OUT.seg. Needs --track.", "OUT.seg");
+    QCommandLineOption track("track", "The track for --export-track.", "ID");
+    QCommandLineOption chain("chain",
+                             "The chain for --export-track: matching (default) or merging.",
+                             "matching|merging");
+    QCommandLineOption render("render", "Paint the view as the window does into OUT.png.",
+                              "OUT.png");
+    QCommandLineOption mode("mode", "Axis mode for --render, 0 to 8 (default 0).", "0..8");
+    QCommandLineOption size("size", "Picture size for --render (default 800x600).", "WxH");
+    QCommandLineOption keep("keep-proportions", "Fit the --render view keeping proportions.");
+    for (const QCommandLineOption& option :
+         {help, version, exportMerged, block, exportTrack, track, chain, render, mode, size, keep})
+        parser.addOption(option);
+    parser.addPositionalArgument("PROJECT.gpr", "The project file.", "[PROJECT.gpr]");
+
+    auto fail = [&result](const QString& text) {
+        result.form = CommandLine::Form::Error;
+        result.error = text;
+        return result;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        result.form = CommandLine::Form::Help;
+        // Without an application object the parser cannot name the program itself.
+        result.helpText = parser.helpText().replace("<executable_name>", "Pathweave");
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.form = CommandLine::Form::Version;
+        result.helpText = QString("Pathweave %1\n").arg(kVersion);
+        return result;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return fail("Only one project file may be given.");
+    if (!positional.isEmpty())
+        result.project = positional.front();
+
+    int forms = int(parser.isSet(exportMerged)) + int(parser.isSet(exportTrack)) +
+                int(parser.isSet(render));
+    if (forms > 1)
+        return fail("Use only one of --export-merged, --export-track and --render.");
+    auto onlyWith = [&](const QCommandLineOption& option, const QCommandLineOption& form) {
+        return !parser.isSet(option) || parser.isSet(form);
+    };
+    if (!onlyWith(block, exportMerged))
+        return fail("--block belongs to --export-merged.");
+    if (!onlyWith(track, exportTrack) || !onlyWith(chain, exportTrack))
+        return fail("--track and --chain belong to --export-track.");
+    if (!onlyWith(mode, render) || !onlyWith(size, render) || !onlyWith(keep, render))
+        return fail("--mode, --size and --keep-proportions belong to --render.");
+    if (forms == 0)
+        return result;  // the window
+
+    if (result.project.isEmpty())
+        return fail("A project file (PROJECT.gpr) is needed.");
+    auto number = [&parser](const QCommandLineOption& option, int& out) {
+        bool ok = false;
+        out = parser.value(option).toInt(&ok);
+        return ok;
+    };
+
+    if (parser.isSet(exportMerged)) {
+        result.form = CommandLine::Form::ExportMerged;
+        result.output = parser.value(exportMerged);
+        if (!parser.isSet(block))
+            return fail("--export-merged needs --block=ID.");
+        if (!number(block, result.blockId))
+            return fail("--block needs a whole number.");
+    } else if (parser.isSet(exportTrack)) {
+        result.form = CommandLine::Form::ExportTrack;
+        result.output = parser.value(exportTrack);
+        if (!parser.isSet(track))
+            return fail("--export-track needs --track=ID.");
+        if (!number(track, result.trackId))
+            return fail("--track needs a whole number.");
+        if (parser.isSet(chain)) {
+            QString name = parser.value(chain);
+            if (name == "matching")
+                result.chainIndex = 0;
+            else if (name == "merging")
+                result.chainIndex = kMergingChainIndex;
+            else
+                return fail("--chain is matching or merging.");
+        }
+    } else {
+        result.form = CommandLine::Form::Render;
+        result.output = parser.value(render);
+        if (parser.isSet(mode) &&
+            (!number(mode, result.mode) || result.mode < 0 || result.mode >= kAxisModeCount))
+            return fail("--mode is a number from 0 to 8.");
+        if (parser.isSet(size)) {
+            static const QRegularExpression pattern("^([0-9]{1,6})x([0-9]{1,6})$");
+            QRegularExpressionMatch match = pattern.match(parser.value(size));
+            if (!match.hasMatch())
+                return fail("--size is WIDTHxHEIGHT, for example 800x600.");
+            result.width = match.captured(1).toInt();
+            result.height = match.captured(2).toInt();
+            if (result.width < 1 || result.height < 1 || result.width > kMaxRenderSide ||
+                result.height > kMaxRenderSide)
+                return fail(QString("--size allows 1 to %1 pixels a side.").arg(kMaxRenderSide));
+        }
+        result.keepProportions = parser.isSet(keep);
+    }
+    if (result.output.isEmpty())
+        return fail("The output file name is empty.");
+    return result;
+}
+
+namespace {
+
+int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
+    if (model.findBlock(line.blockId) == nullptr) {
+        ui.messageBox(kFailedCaption,
+                      "Blok s číslem " + std::to_string(line.blockId) + " v projektu není.");
+        return ExitFailed;
+    }
+    int before = ui.messageCount();
+    PointBufferHolder result = model.computeMergedTrack(line.blockId);
+    if (!result || result->empty()) {
+        ui.messageBox("", kIncompleteBlockText);
+        return ExitFailed;
+    }
+    std::string out = utf8(line.output);
+    if (!writeSegmentFile(out, *result)) {
+        ui.messageBox("Error", segmentSaveFailedText(out));
+        return ExitFailed;
+    }
+    // Something went wrong on the way (a track that could not be read): the
+    // file holds what the window would save, but it is not a clean result.
+    return ui.messageCount() == before ? ExitOk : ExitFailed;
+}
+
+int exportTrack(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
+    TrackRecord* track = model.findTrack(line.trackId);
+    if (track == nullptr) {
+        ui.messageBox(kFailedCaption,
+                      "Trasa s číslem " + std::to_string(line.trackId) + " v projektu není.");
+        return ExitFailed;
+    }
+    int before = ui.messageCount();
+    PointBufferHolder output = model.computeTrackOutput(*track, line.chainIndex);
+    bool clean = ui.messageCount() == before;
+    if (!clean && (!output || output->empty()))
+        return ExitFailed;  // the segment file was not read: nothing to write
+    GPSPointBuffer empty;
+    std::string out = utf8(line.output);
+    if (!writeSegmentFile(out, output ? *output : empty)) {
+        ui.messageBox("Error", segmentSaveFailedText(out));
+        return ExitFailed;
+    }
+    return clean ? ExitOk : ExitFailed;
+}
+
+int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
+    DataToDisplayManager& manager = *model.displayManager;
+    Rect client{0, 0, line.width, line.height};
+    manager.setClientRect(client);
+    manager.setMode(line.mode);
+    manager.fitToWindow(line.keepProportions);
+
+    QImage image(line.width, line.height, QImage::Format_RGB32);
+    std::string out = utf8(line.output);
+    if (image.isNull()) {
+        ui.messageBox(kFailedCaption, "Na obrázek této velikosti není dost paměti.");
+        return ExitFailed;
+    }
+    {
+        QPainter painter(&image);
+        PainterSurface surface(painter);
+        manager.paint(surface);
+    }
+    QSaveFile file(line.output);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        ui.messageBox("Error", segmentSaveFailedText(out));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
+int runHeadless(const CommandLine& line) {
+    HeadlessUserInterface ui;
+    // Messages of the filters and segment files reach the same lines.
+    MessageSink previous =
+        setMessageSink([&ui](const std::string& caption, const std::string& text) {
+            ui.messageBox(caption, text);
+        });
+    int status = ExitOk;
+    {
+        ApplicationModel model(&ui);
+        if (!model.loadProject(utf8(line.project))) {
+            status = ExitUnreadableProject;
+        } else {
+            switch (line.form) {
+                case CommandLine::Form::ExportMerged:
+                    status = exportMerged(model, ui, line);
+                    break;
+                case CommandLine::Form::ExportTrack:
+                    status = exportTrack(model, ui, line);
+                    break;
+                case CommandLine::Form::Render:
+                    status = renderView(model, ui, line);
+                    break;
+                default:
+                    status = ExitUsage;
+                    break;
+            }
+        }
+        model.shutdown();
+    }
+    setMessageSink(std::move(previous));
+    return status;
+}

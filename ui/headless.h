@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "app/user_interface.h"
+
+// The command line of Pathweave and its forms that need no window: exporting a
+// block's merged track, exporting a track's chain output, and rendering the
+// view into a PNG file. Every message the window would show in a message box
+// goes to standard error as one line "CAPTION: TEXT".
+
+// A user interface without windows: messages are printed, every dialog is
+// cancelled, tool dialogs and timers do nothing.
+class HeadlessUserInterface : public UserInterface {
+  public:
+    void messageBox(const std::string& caption, const std::string& text) override;
+    std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
+        return {};
+    }
+    std::optional<std::string> saveFile(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<Colour> chooseColour(Colour) override { return std::nullopt; }
+    std::optional<Colour> configureTrackColour(Colour) override { return std::nullopt; }
+    int chooseFilter(const std::vector<std::string>&) override { return -1; }
+    std::vector<std::string> chooseTracks(const std::vector<std::string>&) override { return {}; }
+    void createToolDialog(ToolDialog, const std::string&) override {}
+    void showToolDialog(ToolDialog) override {}
+    void destroyToolDialog(ToolDialog) override {}
+    void fillChainList(int, const std::vector<std::string>&) override {}
+    void fillTrackList(const std::vector<std::string>&) override {}
+    void fillBlockList(const std::vector<std::string>&) override {}
+    int32_t selectedBlockId() const override { return -1; }
+    void showBlock(const std::optional<BlockView>&) override {}
+    void scheduleRefresh() override {}
+    void scheduleRedraw() override {}
+
+    // Messages printed so far.
+    int messageCount() const { return messages_; }
+
+  private:
+    int messages_ = 0;
+};
+
+// Exit statuses of the command line.
+enum ExitStatus {
+    ExitOk = 0,
+    ExitFailed = 1,             // no result, no such block or track, a file not written
+    ExitUnreadableProject = 2,  // the project could not be read
+    ExitUsage = 64,             // the command line itself is wrong
+};
+
+struct CommandLine {
+    enum class Form { Gui, ExportMerged, ExportTrack, Render, Help, Version, Error };
+    Form form = Form::Gui;
+    QString project;
+    QString output;
+    int blockId = 0;
+    int trackId = 0;
+    int chainIndex = 0;  // 0 matching, 1 merging
+    int mode = 0;
+    int width = 800;
+    int height = 600;
+    bool keepProportions = false;
+    QString error;     // for Form::Error
+    QString helpText;  // for Form::Help
+};
+
+// Reads the arguments (the program name first); needs no application object.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// Runs one of the three headless forms; returns the exit status.
+int runHeadless(const CommandLine& commandLine);
