@@ -59,6 +59,23 @@ uint64_t setMemoryLimit(uint64_t bytes) {
     return old;
 }
 
+namespace {
+bool& vectorisedSlot() {
+    static bool on = true;
+    return on;
+}
+}  // namespace
+
+bool vectorised() {
+    return vectorisedSlot();
+}
+
+bool setVectorised(bool on) {
+    bool old = vectorisedSlot();
+    vectorisedSlot() = on;
+    return old;
+}
+
 const char* const kRefusedCaption = "Deformační přiřazování";
 
 std::string refusedText(size_t primaryPoints, size_t secondaryPoints, uint64_t limit) {
@@ -347,7 +364,7 @@ class TableFiller {
 #if defined(__SSE2__)
         // Two cells at a time, with the same operations in the same order as
         // the loop below; the selections become masks.
-        if (Finite) {
+        if (Finite && deformation::vectorised()) {
             const __m128d sign = _mm_set1_pd(-0.0);
             const __m128d vbTheta = _mm_set1_pd(bTheta), vbOutE = _mm_set1_pd(bOutE);
             const __m128d vbOutN = _mm_set1_pd(bOutN), vbStep = _mm_set1_pd(bStep);
@@ -469,7 +486,7 @@ class TableFiller {
         const __m128d sign = _mm_set_sd(-0.0);
         const __m128d vmaxChange = _mm_set_sd(maxChange_);
         __m128d vleft = _mm_set_sd(left);
-        for (; j < n_; ++j) {
+        for (; j < n_ && deformation::vectorised(); ++j) {
             const __m128d c0 =
                 _mm_add_sd(_mm_add_sd(vleft, _mm_load_sd(w + j)), _mm_load_sd(s0 + j));
             const __m128d o = _mm_load_sd(other + j);

@@ -71,6 +71,12 @@ uint64_t memoryLimit();
 // Sets the limit for every later match and returns the previous one.
 uint64_t setMemoryLimit(uint64_t bytes);
 
+// Whether the row loops use SSE2 instructions where the processor has them
+// (the default). Switched off, the plain loops of other processors run, so
+// that tests can compare both with the reference.
+bool vectorised();
+bool setVectorised(bool on);
+
 // Caption and text of the message shown when a match is refused.
 extern const char* const kRefusedCaption;
 std::string refusedText(size_t primaryPoints, size_t secondaryPoints, uint64_t limit);

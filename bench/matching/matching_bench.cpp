@@ -37,6 +37,23 @@ void BM_Match(benchmark::State& state) {
 }
 BENCHMARK(BM_Match)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The worst case for the zero-crossing test: every fix with an independent
+// error comparable to the step, so that turn angles spread over all quadrants
+// and about one cell in eight needs the mixed angle.
+void BM_MatchJittery(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    RefCounterHolder<Buffer<GPSPoint>> a, b;
+    synthetic::pair(n, a, b, synthetic::Noise::jittery);
+    ConfDeformationMatchingFilter filter;
+    for (auto _ : state) {
+        CrossHolder out;
+        filter.match(a, b, out);
+        benchmark::DoNotOptimize(out.get());
+    }
+    setCellCounters(state, n);
+}
+BENCHMARK(BM_MatchJittery)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 void BM_LiteralMatch(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     RefCounterHolder<Buffer<GPSPoint>> a, b;

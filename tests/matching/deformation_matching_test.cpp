@@ -393,6 +393,21 @@ TEST(DeformationMatching, AgreesWithTheLiteralMatchingOnRandomAndAdversarialTrac
     }
 }
 
+TEST(DeformationMatching, PlainLoopsAgreeWithTheLiteralMatchingToo) {
+    // The loops that processors without SSE2 run.
+    bool old = deformation::setVectorised(false);
+    Generator g(31337);
+    DeformationMatchingFilter params;
+    for (int round = 0; round < 1500 && !HasFatalFailure(); ++round) {
+        int kind = g.integer(0, 6);
+        auto pc = g.coordinates(g.integer(2, 30), kind);
+        auto sc = g.secondary(pc, g.integer(2, 30), kind);
+        g.parameters(params);
+        expectAgreement(params, track(pc), track(sc), "round " + std::to_string(round));
+    }
+    deformation::setVectorised(old);
+}
+
 TEST(DeformationMatching, AgreesWithTheLiteralMatchingOnLongerTracks) {
     Generator g(7);
     DeformationMatchingFilter params;
