@@ -110,32 +110,6 @@ void BM_PaintPenAndBrushPerSegment(benchmark::State& state) {
     paintFrames(state, CDCDisplayInterface::Drawing::PenPerSegment);
 }
 
-// The display manager's walk and projection alone, drawing nothing.
-void BM_PaintNothing(benchmark::State& state) {
-    class NullDisplay : public WindowDisplayInterface {
-      public:
-        using WindowDisplayInterface::WindowDisplayInterface;
-        long drawn = 0;
-
-      protected:
-        void drawPixelSegment(const PixelSegment& s, COLORREF) override { drawn += s.x1 & 1; }
-    };
-    class NullSurface : public DisplaySurface {
-      public:
-        void fillRect(const Rect&, COLORREF) override {}
-        RefCounterHolder<WindowDisplayInterface> createDisplayInterface(int mode,
-                                                                        const ViewTransform& view,
-                                                                        const Rect& rect) override {
-            return RefCounterHolder<WindowDisplayInterface>(new NullDisplay(mode, view, rect));
-        }
-    };
-    Scene& s = scene();
-    s.setZoom(static_cast<double>(state.range(0)));
-    NullSurface surface;
-    for (auto _ : state)
-        s.manager.paint(surface);
-}
-
 // One drawPolyline per track on the painter: fast, but not the same picture.
 void BM_PolylinePerTrack(benchmark::State& state) {
     Scene& s = scene();
@@ -170,7 +144,6 @@ BENCHMARK(BM_PaintBatched)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintDrawLinePerSegment)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPenAndBrushPerSegment)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolylinePerTrack)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintNothing)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
