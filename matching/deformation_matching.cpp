@@ -82,7 +82,8 @@ std::string refusedText(size_t primaryPoints, size_t secondaryPoints, uint64_t l
     constexpr uint64_t kMiB = uint64_t{1} << 20;
     // Rounded up, so a refused size never reads as fitting.
     unsigned long long neededMiB =
-        (static_cast<unsigned long long>(primaryPoints) * secondaryPoints + kMiB - 1) / kMiB;
+        (static_cast<unsigned long long>(rowBytes(primaryPoints)) * secondaryPoints + kMiB - 1) /
+        kMiB;
     unsigned long long limitMiB = limit / kMiB;
     char text[512];
     std::snprintf(text, sizeof text,
@@ -296,28 +297,43 @@ class TableFiller {
         diagonalOrUp_.resize(n_);
         codeDiagonalOrUp_.resize(n_);
         candidates_.resize(n_);
+        codes_.resize(n_);
         if (!Finite)
             s0_.resize(n_);
     }
 
+    // Fills `table`, two cells to a byte (the even column in the low half),
+    // `deformation::rowBytes(n)` bytes a row.
     void fill(uint8_t* table) {
         const size_t m = b_.shape.size();
+        const size_t stride = deformation::rowBytes(n_);
+        uint8_t* codes = codes_.data();
         // First row: only the primary track advances.
         prev_[0] = 0.0;
-        table[0] = kAcceptable;
+        codes[0] = kAcceptable;
         for (size_t j = 1; j < n_; ++j) {
             double cost = prev_[j - 1] + k_.bend(a_.shape[j], b_.shape[0]) +
                           k_.stretch(a_.step[j], b_.still[0]);
             prev_[j] = cost;
-            table[j] = kLeft | acceptable(cost, prev_[j - 1]);
+            codes[j] = kLeft | acceptable(cost, prev_[j - 1]);
         }
+        pack(codes, table);
         for (size_t i = 1; i < m; ++i) {
-            fillRow(i, table + i * n_);
+            fillRow(i, codes);
+            pack(codes, table + i * stride);
             std::swap(prev_, cur_);
         }
     }
 
   private:
+    void pack(const uint8_t* __restrict codes, uint8_t* __restrict out) const {
+        const size_t pairs = n_ / 2;
+        for (size_t p = 0; p < pairs; ++p)
+            out[p] = static_cast<uint8_t>(codes[2 * p] | (codes[2 * p + 1] << 4));
+        if (n_ % 2 != 0)
+            out[pairs] = codes[n_ - 1];
+    }
+
     uint8_t acceptable(double cost, double from) const {
         return std::fabs(cost - from) <= maxChange_ ? kAcceptable : 0;
     }
@@ -522,6 +538,7 @@ class TableFiller {
     std::vector<double> w_, diagonalOrUp_, s0_;
     std::vector<uint8_t> codeDiagonalOrUp_;
     std::vector<uint32_t> candidates_;
+    std::vector<uint8_t> codes_;  // the codes of the row being filled, one byte a cell
 };
 
 }  // namespace
@@ -546,11 +563,12 @@ void DeformationMatchingFilter::match(RefCounterHolder<Buffer<GPSPoint>> primary
     const size_t n = pa.size();
     const size_t m = pb.size();
 
-    // One byte per cell; the division keeps N·M from overflowing.
+    // Half a byte per cell; the division keeps the size from overflowing.
     const uint64_t limit = deformation::memoryLimit();
+    const size_t stride = deformation::rowBytes(n);
     std::unique_ptr<uint8_t[]> table;
-    if (n <= limit / m)
-        table.reset(new (std::nothrow) uint8_t[n * m]);
+    if (stride <= limit / m)
+        table.reset(new (std::nothrow) uint8_t[stride * m]);
     if (!table) {
         if (refused_.sizes.insert({n, m}).second)
             showMessage(deformation::kRefusedCaption, deformation::refusedText(n, m, limit));
@@ -573,7 +591,7 @@ void DeformationMatchingFilter::match(RefCounterHolder<Buffer<GPSPoint>> primary
     bool primaryMoved = true;
     bool secondaryMoved = true;
     for (;;) {
-        const uint8_t cell = table[i * n + j];
+        const uint8_t cell = (table[i * stride + j / 2] >> (j % 2 * 4)) & 0xF;
         const bool origin = i == 0 && j == 0;
         const bool acceptable = origin || (cell & kAcceptable) != 0;
         if (primaryMoved && secondaryMoved) {

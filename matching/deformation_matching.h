@@ -64,9 +64,13 @@ double pseudoAngle(double d, double c);
 // 1 for [1.57, 3.14), 2 for [3.14, 4.71), 3 for [4.71, 6.28), otherwise 0.
 int quadrant(double a);
 
-// The step table of one match takes one byte per cell; above this many bytes
-// the match is refused and reported instead of attempted.
+// The step table of one match keeps half a byte per cell, `rowBytes(N)` for
+// each of the M rows; above this many bytes the match is refused and reported
+// instead of attempted.
 constexpr uint64_t kDefaultMemoryLimit = uint64_t{2} << 30;
+constexpr size_t rowBytes(size_t primaryPoints) {
+    return primaryPoints / 2 + primaryPoints % 2;
+}
 uint64_t memoryLimit();
 // Sets the limit for every later match and returns the previous one.
 uint64_t setMemoryLimit(uint64_t bytes);

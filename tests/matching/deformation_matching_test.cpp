@@ -471,7 +471,8 @@ PointHolder line(size_t n) {
 }
 
 TEST_F(MemoryLimit, TooLargeATableLeavesOutUnchangedAndIsReportedOnce) {
-    deformation::setMemoryLimit(20 * 20 - 1);
+    // Half a byte per cell: 10 bytes for each of the 20 rows.
+    deformation::setMemoryLimit(10 * 20 - 1);
     PointHolder a = line(20), b = line(20);
     ConfDeformationMatchingFilter f;
     CrossHolder out;
@@ -490,24 +491,26 @@ TEST_F(MemoryLimit, TooLargeATableLeavesOutUnchangedAndIsReportedOnce) {
     clone->match(a, b, out);
     EXPECT_EQ(messages.size(), 2u);
 
-    deformation::setMemoryLimit(20 * 20);  // exactly enough
+    deformation::setMemoryLimit(10 * 20);  // exactly enough
     f.match(a, b, out);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->size(), 20u);
     EXPECT_EQ(messages.size(), 2u);
 }
 
-TEST_F(MemoryLimit, CellCountDoesNotWrapAround) {
-    // 65536 × 65537 cells wrap to 65536 in 32 bits; with the default limit the
-    // true size (4 GiB) is refused without allocating.
+TEST_F(MemoryLimit, SizeDoesNotWrapAround) {
+    // 131072 × 65537 cells take 65536 · 65537 bytes, which wrap to 65536 in 32
+    // bits; with the default limit the true size (4 GiB) is refused without
+    // allocating.
     deformation::setMemoryLimit(deformation::kDefaultMemoryLimit);
     EXPECT_EQ(deformation::kDefaultMemoryLimit, uint64_t{2} << 30);
-    PointHolder a = line(65536), b = line(65537);
+    PointHolder a = line(131072), b = line(65537);
     ConfDeformationMatchingFilter f;
     CrossHolder out;
     f.match(a, b, out);
     EXPECT_TRUE(out.empty());
     ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("131072 × 65537 bodů"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("4097 MB"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("2048 MB"), std::string::npos) << messages[0];
 }
