@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -121,19 +120,6 @@ inline double minOf(double x, double y) {
 }
 inline double maxOf(double x, double y) {
     return x < y ? y : x;
-}
-
-// `condition ? x : y` without a branch: which of the two wins a cell is
-// unpredictable, and a mispredicted branch costs more than the whole cell.
-inline double pick(bool condition, double x, double y) {
-    uint64_t bx, by;
-    std::memcpy(&bx, &x, sizeof bx);
-    std::memcpy(&by, &y, sizeof by);
-    const uint64_t mask = 0 - static_cast<uint64_t>(condition);
-    const uint64_t r = (bx & mask) | (by & ~mask);
-    double out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
 }
 
 // The shape of a track at one point: unit vectors to the previous and the next
