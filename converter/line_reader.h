@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 // Splits a stream into the pieces that a 999-byte line buffer would give:
 // a line up to its line feed (kept), or 998 bytes of a longer line.
@@ -10,14 +10,15 @@ class LineReader {
   public:
     static constexpr size_t kMaxPiece = 998;
 
-    explicit LineReader(FILE* stream) : stream_(stream), buffer_(kChunk + kMaxPiece) {}
+    explicit LineReader(FILE* stream)
+        : stream_(stream), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
     // The next piece, NUL-terminated, with its length; null at the end.
     const char* next(size_t& length) {
         for (;;) {
             size_t available = end_ - begin_;
             size_t limit = available < kMaxPiece ? available : kMaxPiece;
-            const char* start = buffer_.data() + begin_;
+            const char* start = buffer_.get() + begin_;
             const void* lf = std::memchr(start, '\n', limit);
             size_t n = 0;
             if (lf != nullptr) {
@@ -41,21 +42,21 @@ class LineReader {
     }
 
   private:
-    static constexpr size_t kChunk = 1 << 20;
+    static constexpr size_t kBufferSize = (1 << 20) + kMaxPiece;
 
     void refill() {
         size_t available = end_ - begin_;
-        std::memmove(buffer_.data(), buffer_.data() + begin_, available);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, available);
         begin_ = 0;
         end_ = available;
-        size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
+        size_t got = std::fread(buffer_.get() + end_, 1, kBufferSize - end_, stream_);
         if (got == 0)
             eof_ = true;
         end_ += got;
     }
 
     FILE* stream_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     size_t begin_ = 0;
     size_t end_ = 0;
     bool eof_ = false;

@@ -242,4 +242,37 @@ TEST_F(Logsplit, DmmLogGivesPointsInUtmMetres) {
     EXPECT_EQ((*buffer)[0].altitude, 345.6);
 }
 
+// The bundled example: three recordings, each a track log of one segment,
+// in the UTM zone of the first point (GeoConvert -u: 31n 443268.766228
+// 5394823.739726 for 48.703867 2.228932; the log holds the minutes to 1e-6).
+TEST_F(Logsplit, ExampleDmmLogConverts) {
+    fs::copy_file(fs::path(PATHWEAVE_EXAMPLES) / "guichet_climb_dmm.txt", dir / "guichet.txt");
+    RunResult r = runLogsplitBinary({"guichet.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\n");
+    struct Expected {
+        const char* file;
+        size_t points;
+    } expected[] = {{"guichet_guichet_asc_suunto_20220209_0.seg", 1028},
+                    {"guichet_guichet_asc_orux_20220209_0.seg", 158},
+                    {"guichet_guichet_asc_strava_20220106_0.seg", 1262}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.file);
+        RefCounterHolder<GPSPointBuffer> buffer(new GPSPointBuffer);
+        ASSERT_TRUE(readSegmentFile((dir / e.file).string(), *buffer).ok);
+        EXPECT_EQ(buffer->size(), e.points);
+        for (const GPSPoint& p : *buffer) {
+            EXPECT_GT(p.altitude, 0);
+            // Every point lies on the climb, within a few kilometres of the start.
+            EXPECT_NEAR(p.east, 441000, 3000);
+            EXPECT_NEAR(p.north, 5395000, 1000);
+        }
+    }
+    RefCounterHolder<GPSPointBuffer> watch(new GPSPointBuffer);
+    ASSERT_TRUE(readSegmentFile((dir / expected[0].file).string(), *watch).ok);
+    EXPECT_NEAR((*watch)[0].east, 443268.766228, 0.005);
+    EXPECT_NEAR((*watch)[0].north, 5394823.739726, 0.005);
+    EXPECT_EQ((*watch)[0].altitude, 52.0);
+}
+
 }  // namespace
