@@ -18,10 +18,10 @@
 // quadrant, step length) is computed once per point; a cell then needs a few
 // products, one division and, only where the zero-crossing test can come out
 // 1, the mixed angle. Only two rows of costs are kept: each cell's step and
-// whether it is acceptable are decided while filling and packed into one byte,
-// which is all the trace-back needs. Every value is computed with the same
-// operations in the same order as a cell-by-cell evaluation would, so the walk
-// and its correspondences are identical.
+// whether it is acceptable are decided while filling and packed into half a
+// byte, which is all the trace-back needs. Every value is computed with the
+// same operations in the same order as a cell-by-cell evaluation would, so the
+// walk and its correspondences are identical.
 
 namespace deformation {
 
@@ -113,8 +113,8 @@ constexpr uint8_t kDiagonal = DeformationMatchingFilter::StepDiagonal;
 constexpr uint8_t kQuadrant0 = 1;
 constexpr uint8_t kQuadrant3 = 2;
 
-// std::min and std::max by value (the same results: `y` only if strictly
-// less, or greater), which the compiler can turn into vector instructions.
+// std::min and std::max by value, with their results (`y` only if strictly
+// less, or greater); unlike the library's, they leave no reference to chase.
 inline double minOf(double x, double y) {
     return y < x ? y : x;
 }
@@ -240,9 +240,8 @@ struct Costs {
         double hi = maxOf(thetaA, thetaB);
         double lo = minOf(thetaA, thetaB);
         double delta = crossing ? lo + 6.28 - hi : hi - lo;
-        // Turns below MPT count as 0; as a product, so that no branch is taken.
         double turn = std::fabs(outDot - 1);
-        turn = turn * static_cast<double>(!(turn < mpt));
+        turn = turn < mpt ? 0.0 : turn;
         return acp * delta + (crossing ? zcpCrossing : zcpNone) + tp * turn;
     }
 
