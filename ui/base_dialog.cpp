@@ -50,6 +50,31 @@ CBaseDialog::CBaseDialog(const DialogTemplate& tmpl, QWidget* owner)
     int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     baseX_ = std::max(1, (letters / 26 + 1) / 2);
     baseY_ = std::max(1, metrics.height());
+    // Fonts wider than the one the layouts were drawn for would cut texts
+    // short; the whole dialog then grows horizontally so that every text fits.
+    int needed = baseX_;
+    for (const ControlSpec& spec : tmpl.controls) {
+        if (spec.text.isEmpty() || spec.width <= 0)
+            continue;
+        int padding = 0;
+        switch (spec.kind) {
+            case ControlKind::Button:
+            case ControlKind::DefaultButton:
+                padding = 14;
+                break;
+            case ControlKind::CheckBox:
+                padding = 24;
+                break;
+            case ControlKind::Label:
+                padding = 2;
+                break;
+            default:
+                continue;
+        }
+        int textWidth = metrics.horizontalAdvance(spec.text) + padding;
+        needed = std::max(needed, (4 * textWidth + spec.width - 1) / spec.width);
+    }
+    baseX_ = std::min(needed, 2 * baseX_);
     for (const ControlSpec& spec : tmpl.controls)
         createControl(spec);
     QRect size = mapDialogRect(0, 0, tmpl.width, tmpl.height);

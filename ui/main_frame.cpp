@@ -257,6 +257,12 @@ void CMainFrame::onTimer(int id) {
             BusyCursor busy(!dm->trackDisplays.empty());
             DeferredMessages held;
             dm->refreshAll();
+            // Tracks shown for the first time (a project loaded, files added)
+            // fill the view instead of lying somewhere outside it.
+            if (!dm->currentView().valid && !dm->trackDisplays.empty()) {
+                dm->setClientRect(Rect{0, 0, view_->width(), view_->height()});
+                dm->fitToWindow(false);
+            }
         }
         view_->repaintNow();
     } else if (id == kRepaintTimer) {

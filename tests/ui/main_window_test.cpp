@@ -1,10 +1,10 @@
 // The main window: caption readout and mark, mouse pan and zoom, the menu's
 // greying, the delayed repaints, and a rendered picture of an example project.
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -253,9 +253,10 @@ void MainWindowTest::burstOfChangesGivesOneRepaint() {
 }
 
 void MainWindowTest::rendersExampleProject() {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    QString project = writeExampleProject(folder.path());
+    // Kept in the build folder with the picture, to be opened by hand.
+    QString folder = QString(PATHWEAVE_TEST_OUTPUT) + "/example_project";
+    QVERIFY(QDir().mkpath(folder));
+    QString project = writeExampleProject(folder);
     QVERIFY(!project.isEmpty());
 
     ScriptedDesktop desktop;
