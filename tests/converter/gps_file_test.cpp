@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -131,6 +132,33 @@ TEST_F(GPSFileRead, UtmPointsTakeEastingThenNorthing) {
     EXPECT_EQ(p.north, 5451524.00);
     EXPECT_EQ(p.altitude, 345.6);
     EXPECT_EQ(p.index, -1);
+}
+
+// Field values are read as atof reads them, whatever their shape.
+TEST_F(GPSFileRead, NumbersReadAsAtofReadsThem) {
+    const std::string values[] = {"614803.45",
+                                  "614803.4512345678901234",
+                                  "0.1",
+                                  "007",
+                                  "1.",
+                                  ".5",
+                                  ".",
+                                  "1.2.3",
+                                  "123456789012345",
+                                  "1234567890123456789",
+                                  "0.000000000000000000000000123",
+                                  std::string(310, '9')};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(readText("M UTM\n" + std::string(kLog) + "T 33U " + v + " " + v + " x; " + v +
+                           "; 0;\n"),
+                  0);
+        double expected = std::strtod(v.c_str(), nullptr);
+        const GPSPoint& p = point(0, 0, 0);
+        EXPECT_EQ(p.east, expected);
+        EXPECT_EQ(p.north, expected);
+        EXPECT_EQ(p.altitude, expected);
+    }
 }
 
 TEST_F(GPSFileRead, PointBeforeTheFirstNLineIsSkipped) {
