@@ -314,6 +314,13 @@ int32_t GPSFile::read(FILE* stream, const std::string& path) {
                 ++lineNumber;
         }
 
+        // A stream that cannot be read to its end (a folder, an I/O error) is
+        // as unreadable as one that cannot be opened.
+        if (lines.failed()) {
+            errorLine = lineNumber;
+            errorText = "read error";
+            return ReadOpenFailed;
+        }
         if (currentLog && currentSegment) {
             currentSegment->parent = currentLog.get();
             currentLog->segments.push_back(currentSegment);

@@ -41,6 +41,10 @@ class LineReader {
         }
     }
 
+    // Whether the stream stopped on a read error (a folder, an I/O error)
+    // rather than at its end.
+    bool failed() const { return failed_; }
+
   private:
     static constexpr size_t kBufferSize = (1 << 20) + kMaxPiece;
 
@@ -50,8 +54,10 @@ class LineReader {
         begin_ = 0;
         end_ = available;
         size_t got = std::fread(buffer_.get() + end_, 1, kBufferSize - end_, stream_);
-        if (got == 0)
+        if (got == 0) {
             eof_ = true;
+            failed_ = std::ferror(stream_) != 0;
+        }
         end_ += got;
     }
 
@@ -60,5 +66,6 @@ class LineReader {
     size_t begin_ = 0;
     size_t end_ = 0;
     bool eof_ = false;
+    bool failed_ = false;
     char line_[kMaxPiece + 1];
 };

@@ -109,6 +109,7 @@ const char* const kUtmLog =
 
 TEST_F(Logsplit, ArgumentCountAndReadFailures) {
     write("bad.txt", "M XYZ\n");
+    fs::create_directories(dir / "folder.txt");
     struct Case {
         std::vector<std::string> args;
         const char* out;
@@ -117,6 +118,7 @@ TEST_F(Logsplit, ArgumentCountAndReadFailures) {
         {{"a.txt", "b.txt"}, "logsplit gpsdatafile.txt"},
         {{"missing.txt"}, "File read or parsing failed\n"},
         {{"bad.txt"}, "File read or parsing failed\n"},
+        {{"folder.txt"}, "File read or parsing failed\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);
