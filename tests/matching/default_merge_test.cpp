@@ -203,6 +203,19 @@ TEST(DefaultMerge, NegativeToleranceAndDampingCountAsZero) {
     EXPECT_EQ((*out)[0].north, 101);
 }
 
+TEST(DefaultMerge, NaNCoordinatesDoNotUpsetSorting) {
+    // Only a damaged file brings them; sorting must stay within bounds (a
+    // comparison that is not a strict order is undefined for std::sort).
+    std::vector<std::pair<double, double>> values;
+    for (int k = 0; k < 64; ++k)
+        values.push_back({k % 3 == 0 ? std::nan("") : 100.0 + k, k % 5 == 0 ? std::nan("") : k});
+    DefaultMergeFilter f;
+    PointHolder out = merge(f, {at(std::nan(""), 1, 0), at(5, 5, 1)}, oneValueEach(values));
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->size(), 2u);
+    EXPECT_EQ((*out)[1].north, 5);
+}
+
 TEST(DefaultMerge, CorrespondencesAreFollowedByIndex) {
     // Primary 0..3; the secondary's points carry indices 10..13 in another
     // order, with a duplicate index whose first point counts.
