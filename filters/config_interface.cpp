@@ -17,7 +17,11 @@ ParameterDialogFactory* parameterDialogFactory() {
     return factorySlot();
 }
 
-ConfigInterface::~ConfigInterface() = default;
+ConfigInterface::~ConfigInterface() {
+    // The dialog goes first: its window may still refer to the filter's caches.
+    dialog_.reset();
+    caches_.reset();
+}
 
 void ConfigInterface::showConfiguration(RedrawTarget* parentWindow) {
     parent_ = parentWindow;
