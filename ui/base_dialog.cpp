@@ -205,9 +205,12 @@ bool CBaseDialog::isControlEnabled(int id) const {
 
 void CBaseDialog::setControlText(int id, const QString& text) {
     QWidget* w = control(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        // A field the user cannot edit shows the start of its text (the id of a row).
+        if (e->isReadOnly())
+            e->setCursorPosition(0);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(text);
