@@ -140,6 +140,7 @@ TEST(DataParser, MatchesWholeLinesAndReportsCaptures) {
         {"(ab)+c", "abc", true, {}},
         {"(ab)+c", "ababc", true, {}},
         {"(ab)+c", "c", false, {}},
+        {"(ab)*", "", true, {}},
         {"x(ab)*", "x", true, {}},
         {"x(ab)*", "xabab", true, {}},
         {"x(ab)*", "xaba", false, {}},
