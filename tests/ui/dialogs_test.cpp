@@ -1,10 +1,12 @@
 // The dialogs, driven through their controls by id: parameter dialogs with
 // their validation, the filter choice, the chain, track list and blocks windows.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -103,6 +105,7 @@ class DialogsTest : public QObject {
     void trackListButtonsAndDeletion();
     void blocksDialogEnablingAfterShowBlock();
     void configureTrackShowsTheChosenColour();
+    void modalChoicesFromTheBlocksDialog();
 };
 
 void DialogsTest::parameterDialogsHaveTheirCaptionsAndControls() {
@@ -475,6 +478,77 @@ void DialogsTest::configureTrackShowsTheChosenColour() {
     desktop.nextColour.reset();
     d.findChild<QPushButton*>("1019")->click();  // cancelled: unchanged
     QCOMPARE(d.colour(), 0x123456u);
+}
+
+namespace {
+// Runs `answer` on the modal dialog that the next action opens.
+void answerModal(std::function<void(CBaseDialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<CBaseDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        answer(*dialog);
+        // An answer that failed half way must not leave the test waiting.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+}  // namespace
+
+void DialogsTest::modalChoicesFromTheBlocksDialog() {
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(QString());
+    ApplicationModel& model = app.model();
+    for (int i = 1; i <= 3; ++i)
+        model.tracks.push_back(TrackRecord{model.nextTrackId++, "/t" + std::to_string(i), 0});
+    model.tracksDirty = true;
+    model.rebuild(false);
+    CMatchingConfig* d = app.ui().blocksDialog();
+    d->findChild<QPushButton*>("1036")->click();
+    clickListRow(d->listView(1032), 0);
+
+    // The track choice lists the tracks top first from the last; several
+    // chosen for the primary give the top-most.
+    answerModal([](CBaseDialog& choice) {
+        QCOMPARE(choice.windowTitle(), QString("Výběr křivky"));
+        CListView* list = choice.listView(1008);
+        QCOMPARE(list->itemCount(), 3);
+        QCOMPARE(list->itemText(0), QString("3:/t3"));
+        list->selectRow(1);
+        list->selectRow(2);
+        choice.button(1)->click();
+    });
+    d->findChild<QPushButton*>("1026")->click();
+    QCOMPARE(model.findBlock(1)->primaryTrackId, 2);
+    QCOMPARE(d->controlText(1024), QString("2:/t2"));
+
+    // Secondary tracks by double click; the same track twice gives two rows.
+    for (int round = 0; round < 2; ++round) {
+        answerModal([](CBaseDialog& choice) { doubleClickListRow(choice.listView(1008), 0); });
+        d->findChild<QPushButton*>("1034")->click();
+    }
+    QCOMPARE(model.findBlock(1)->secondaryTrackIds, (std::vector<int32_t>{3, 3}));
+    QCOMPARE(d->listView(1025)->itemCount(), 2);
+
+    // The filter choice offers the one matching filter.
+    answerModal([](CBaseDialog& choice) {
+        QCOMPARE(choice.windowTitle(), QString("Výběr filtru"));
+        CListView* list = choice.listView(1008);
+        QCOMPARE(list->itemCount(), 1);
+        QCOMPARE(list->itemText(0), QString("Deformační přiřazování"));
+        clickListRow(list, 0);
+        choice.button(1)->click();
+    });
+    d->findChild<QPushButton*>("1030")->click();
+    QVERIFY(model.findBlock(1)->matchingFilter);
+    QVERIFY(d->isControlEnabled(1031));
+
+    // Cancelling the merging choice leaves it empty.
+    answerModal([](CBaseDialog& choice) { choice.button(2)->click(); });
+    d->findChild<QPushButton*>("1039")->click();
+    QVERIFY(!model.findBlock(1)->mergingFilter);
+    QVERIFY(!d->isControlEnabled(1049));
+    QCOMPARE(d->selectedBlockId(), 1);
 }
 
 QTEST_MAIN(DialogsTest)

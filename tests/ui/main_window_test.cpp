@@ -133,6 +133,11 @@ void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
         CBaseDialog* w = app.ui().toolDialog(d);
         QVERIFY(w != nullptr && w->isVisible());
         QVERIFY(!w->frameGeometry().intersects(frame.frameGeometry()));
+        // Closed, it comes back with the next rebuild.
+        w->close();
+        QVERIFY(!w->isVisible());
+        app.model().rebuild(true);
+        QVERIFY(w->isVisible());
     }
 }
 
