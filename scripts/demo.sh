@@ -34,3 +34,34 @@ done
 
 # ---------------------------------------------------------------- Pathweave
 # (added by the application's work: a project over the segment files above)
+# One merging block over the three recordings of the Guichet climb, all in one
+# direction: the watch's full recording is the primary track, the phone's and
+# the other day's the secondaries; the block has the default matching and
+# merging filters, the chains are empty. The project stores the tracks
+# relative to its folder. Then the headless forms of Pathweave export the
+# merged track and render two views.
+PATHWEAVE="$BUILD_DIR/ui/Pathweave"
+TESTDATA="$BUILD_DIR/tests/app/pathweave_testdata"
+if [ ! -x "$PATHWEAVE" ] || [ ! -x "$TESTDATA" ]; then
+    echo "demo: $PATHWEAVE or $TESTDATA not found; build first (make demo does)" >&2
+    exit 1
+fi
+PROJECT="$DEMO_DIR/guichet_climb.gpr"
+"$TESTDATA" project "$PROJECT" --relative \
+    "$DEMO_DIR/guichet_climb_dmm_guichet_asc_suunto_20220209_0.seg" \
+    "$DEMO_DIR/guichet_climb_dmm_guichet_asc_orux_20220209_0.seg" \
+    "$DEMO_DIR/guichet_climb_dmm_guichet_asc_strava_20220106_0.seg"
+echo
+echo "Project (one merging block, primary + 2 secondary tracks): $PROJECT"
+
+MERGED="$DEMO_DIR/guichet_climb_merged.seg"
+"$PATHWEAVE" --export-merged="$MERGED" --block=1 "$PROJECT"
+echo "Merged track: $MERGED ($(( ($(stat -c %s "$MERGED") - 8) / 52 )) points)"
+for mode in 0 5; do
+    png="$DEMO_DIR/guichet_climb_mode$mode.png"
+    keep=()
+    [ "$mode" = 0 ] && keep=(--keep-proportions)
+    "$PATHWEAVE" --render="$png" --mode=$mode --size=1000x700 "${keep[@]}" "$PROJECT"
+    echo "View in mode $mode ($([ "$mode" = 0 ] && echo "east x north" || echo "distance x altitude")): $png"
+done
+# ---------------------------------------------------------------- end of Pathweave
