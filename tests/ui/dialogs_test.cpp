@@ -489,7 +489,7 @@ void answerModal(std::function<void(CBaseDialog&)> answer) {
         answer(*dialog);
         // An answer that failed half way must not leave the test waiting.
         if (dialog->isVisible())
-            dialog->reject();
+            dialog->done(QDialog::Rejected);
     });
 }
 }  // namespace
