@@ -65,3 +65,16 @@ for mode in 0 5; do
     echo "View in mode $mode ($([ "$mode" = 0 ] && echo "east x north" || echo "distance x altitude")): $png"
 done
 # ---------------------------------------------------------------- end of Pathweave
+
+# ---------------------------------------------------------------- window
+# With a display (and not in CI), open the desktop program on the project
+# above; the demo ends when the window is closed.
+echo
+if [ -n "${CI:-}" ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
+    echo "No display (or running in CI): skipped opening the Pathweave window."
+    echo "To look at the project: $PATHWEAVE $PROJECT"
+else
+    echo "Opening the Pathweave window on $PROJECT (close it to end the demo)."
+    "$PATHWEAVE" "$PROJECT"
+fi
+# ---------------------------------------------------------------- end of window
