@@ -41,6 +41,20 @@ int quadrant(double a) {
     return 0;
 }
 
+bool outerQuadrant(double d, double c) {
+    // atan2(d, c) lies in (-1.5697, 1.5697) when c > 0 and |d| <= 1000·c, so
+    // the pseudo-angle lies in (1.5702, 4.7098): quadrant 1 or 2, with a margin
+    // far above any rounding. When c <= 0 the angle is at least π/2 in
+    // magnitude (or 0 for two zeros), giving quadrant 0 or 3; a NaN gives
+    // quadrant 0 as well. Only near the boundary is the angle needed.
+    if (!(c > 0))
+        return true;
+    if (std::fabs(d) <= 1000 * c)
+        return false;
+    int q = quadrant(pseudoAngle(d, c));
+    return q == 0 || q == 3;
+}
+
 namespace {
 uint64_t& limitSlot() {
     static uint64_t limit = kDefaultMemoryLimit;
@@ -230,8 +244,7 @@ struct Costs {
             return false;
         double d = 0.5 * ((a.outE * b.inE + a.outN * b.inN) + (b.outE * a.inE + b.outN * a.inN));
         double c = 0.5 * ((b.inN * a.outE - b.inE * a.outN) + (a.inN * b.outE - a.inE * b.outN));
-        int q = quadrant(pseudoAngle(d, c));
-        return q == 0 || q == 3;
+        return deformation::outerQuadrant(d, c);
     }
 
     // The bend cost from the two angles, the dot product of the two outgoing

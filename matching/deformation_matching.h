@@ -63,6 +63,8 @@ namespace deformation {
 double pseudoAngle(double d, double c);
 // 1 for [1.57, 3.14), 2 for [3.14, 4.71), 3 for [4.71, 6.28), otherwise 0.
 int quadrant(double a);
+// Whether quadrant(pseudoAngle(d, c)) is 0 or 3, mostly without the angle.
+bool outerQuadrant(double d, double c);
 
 // The step table of one match keeps half a byte per cell, `rowBytes(N)` for
 // each of the M rows; above this many bytes the match is refused and reported

@@ -131,6 +131,39 @@ TEST(DeformationMatching, QuadrantBoundsAreTheDecimalConstants) {
     EXPECT_EQ(deformation::quadrant(std::acos(-1.0) / 2 - 0.0001), 1);
 }
 
+TEST(DeformationMatching, OuterQuadrantAgreesWithTheAngle) {
+    auto plain = [](double d, double c) {
+        int q = literal::quadrant(literal::pseudoAngle(d, c));
+        return q == 0 || q == 3;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double edge = std::tan(1.57);  // |d| / c where the angle reaches 1.57
+    std::vector<std::pair<double, double>> cases = {
+        {0, 0},    {-0.0, 0},  {0, -0.0},     {1, 0},        {-1, 0},      {0, 1},     {0, -1},
+        {1, 1},    {-1, -1},   {1e-300, 1},   {1, 1e-300},   {1, -1e-300}, {nan, 1},   {1, nan},
+        {nan, -1}, {inf, 1},   {1, inf},      {-inf, -inf},  {1000, 1},    {-1000, 1}, {1000.1, 1},
+        {edge, 1}, {-edge, 1}, {1, 1 / edge}, {-1, 1 / edge}};
+    for (int k = -40; k <= 40; ++k) {  // the boundary, one ulp at a time and wider
+        double at = edge;
+        for (int u = 0; u < std::abs(k); ++u)
+            at = std::nextafter(at, k < 0 ? 0.0 : inf);
+        cases.push_back({at, 1});
+        cases.push_back({-at, 1});
+        cases.push_back({1, 1 / at});
+        cases.push_back({edge * (1 + k * 1e-4), 1});
+    }
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<> u(-1, 1);
+    for (int k = 0; k < 20000; ++k) {
+        double c = u(rng);
+        cases.push_back({u(rng), c});
+        cases.push_back({u(rng), c * 1e-3});
+    }
+    for (auto [d, c] : cases)
+        ASSERT_EQ(deformation::outerQuadrant(d, c), plain(d, c)) << d << ", " << c;
+}
+
 TEST(DeformationMatching, StretchCost) {
     DeformationMatchingFilter f;
     // Steps of 10 m and 5 m: den = 0.2·5 + 0.8·10 = 9, 10·5/9.
