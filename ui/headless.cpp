@@ -15,8 +15,12 @@
 
 namespace {
 
-// Keep in step with the project version of the build.
+// The build passes the project's version; the fallback keeps in step with it.
+#ifdef PATHWEAVE_VERSION
+const char* const kVersion = PATHWEAVE_VERSION;
+#else
 const char* const kVersion = "0.1.0";
+#endif
 
 // Larger pictures are refused rather than allocated.
 constexpr int kMaxRenderSide = 16384;

@@ -232,6 +232,9 @@ TEST_F(ModelTest, PerTrackChainsShareTheGlobalFilters) {
     EXPECT_EQ(chain.back().get(), model.matchingChain.front().get());
     EXPECT_EQ(configOf(model.matchingChain.front().get())->caches()->size(), 1u);
     EXPECT_EQ(configOf(model.mergingChain.front().get())->caches()->size(), 1u);
+    // Nothing is evaluated before it is drawn: the missing file is not even opened.
+    EXPECT_FALSE(entry.display->display->outputBuffer);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ModelTest, OnlyBlocksWithMatchingFilterPrimaryAndASecondaryAreDisplayed) {
