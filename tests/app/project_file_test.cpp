@@ -301,6 +301,35 @@ TEST_F(FailedLoadTest, DamagedCounts) {
     EXPECT_NE(loadFails(garbage).find("poškozený"), std::string::npos);
 }
 
+TEST_F(FailedLoadTest, RandomDamageIsReadOrRefusedCleanly) {
+    // Whatever a few changed bytes do, reading either succeeds or gives a
+    // message and nothing; under the sanitizers this also shows no bad access.
+    uint64_t state = 88172645463325252ULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bytes = before;
+        int changes = 1 + static_cast<int>(next() % 3);
+        for (int i = 0; i < changes; ++i)
+            bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+        MemoryArchiveDataSource source(bytes);
+        ProjectReadResult read = readProject(model.filterPrototypes, source, "");
+        if (!read.ok) {
+            ++refused;
+            EXPECT_FALSE(read.text.empty());
+            EXPECT_TRUE(read.data.tracks.empty() && read.data.blocks.empty() &&
+                        read.data.matchingChain.empty());
+        }
+    }
+    EXPECT_GT(refused, 0);
+    expectUnchanged();
+}
+
 TEST_F(FailedLoadTest, AFilterStoredTwice) {
     // The program never shares a filter between places; a file that does is not its own.
     MemoryArchiveDataSource target;
