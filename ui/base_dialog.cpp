@@ -53,11 +53,11 @@ CBaseDialog::CBaseDialog(const DialogTemplate& tmpl, QWidget* owner)
     // Fonts wider than the one the layouts were drawn for would cut texts
     // short; the whole dialog then grows horizontally so that every text fits.
     int needed = baseX_;
-    for (const ControlSpec& spec : tmpl.controls) {
-        if (spec.text.isEmpty() || spec.width <= 0)
+    for (const ControlDescription& control : tmpl.controls) {
+        if (control.text.isEmpty() || control.width <= 0)
             continue;
         int padding = 0;
-        switch (spec.kind) {
+        switch (control.kind) {
             case ControlKind::Button:
             case ControlKind::DefaultButton:
                 padding = 14;
@@ -71,12 +71,12 @@ CBaseDialog::CBaseDialog(const DialogTemplate& tmpl, QWidget* owner)
             default:
                 continue;
         }
-        int textWidth = metrics.horizontalAdvance(spec.text) + padding;
-        needed = std::max(needed, (4 * textWidth + spec.width - 1) / spec.width);
+        int textWidth = metrics.horizontalAdvance(control.text) + padding;
+        needed = std::max(needed, (4 * textWidth + control.width - 1) / control.width);
     }
     baseX_ = std::min(needed, 2 * baseX_);
-    for (const ControlSpec& spec : tmpl.controls)
-        createControl(spec);
+    for (const ControlDescription& control : tmpl.controls)
+        createControl(control);
     QRect size = mapDialogRect(0, 0, tmpl.width, tmpl.height);
     setFixedSize(size.size());
 }
@@ -89,11 +89,11 @@ QRect CBaseDialog::mapDialogRect(int x, int y, int w, int h) const {
     return QRect(px(x), py(y), px(w), py(h));
 }
 
-void CBaseDialog::createControl(const ControlSpec& spec) {
+void CBaseDialog::createControl(const ControlDescription& control) {
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (control.kind) {
         case ControlKind::Label: {
-            auto* label = new QLabel(spec.text, this);
+            auto* label = new QLabel(control.text, this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -101,15 +101,15 @@ void CBaseDialog::createControl(const ControlSpec& spec) {
             break;
         }
         case ControlKind::Edit: {
-            auto* edit = new QLineEdit(spec.text, this);
-            if (spec.style & StyleReadOnly)
+            auto* edit = new QLineEdit(control.text, this);
+            if (control.style & StyleReadOnly)
                 edit->setReadOnly(true);
-            if (spec.style & StyleDigitsOnly)
+            if (control.style & StyleDigitsOnly)
                 edit->setValidator(
                     new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-            if (spec.style & StyleRightAlign)
+            if (control.style & StyleRightAlign)
                 edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            int id = spec.id;
+            int id = control.id;
             connect(edit, &QLineEdit::textChanged, this, [this, id] {
                 if (!exchanging())
                     onEditChanged(id);
@@ -119,19 +119,19 @@ void CBaseDialog::createControl(const ControlSpec& spec) {
         }
         case ControlKind::Button:
         case ControlKind::DefaultButton: {
-            auto* button = new QPushButton(spec.text, this);
+            auto* button = new QPushButton(control.text, this);
             // Enter presses only the default button, never whichever has the focus.
             button->setAutoDefault(false);
-            if (spec.kind == ControlKind::DefaultButton)
+            if (control.kind == ControlKind::DefaultButton)
                 button->setDefault(true);
-            int id = spec.id;
+            int id = control.id;
             connect(button, &QPushButton::clicked, this, [this, id] { onCommand(id); });
             widget = button;
             break;
         }
         case ControlKind::CheckBox: {
-            auto* box = new QCheckBox(spec.text, this);
-            int id = spec.id;
+            auto* box = new QCheckBox(control.text, this);
+            int id = control.id;
             connect(box, &QCheckBox::clicked, this, [this, id] {
                 if (!exchanging())
                     onCheckClicked(id);
@@ -140,8 +140,8 @@ void CBaseDialog::createControl(const ControlSpec& spec) {
             break;
         }
         case ControlKind::ListView: {
-            auto* list = new CListView((spec.style & StyleMultiSelect) != 0, this);
-            int id = spec.id;
+            auto* list = new CListView((control.style & StyleMultiSelect) != 0, this);
+            int id = control.id;
             connect(list, &CListView::clickedRow, this, [this, id](int row) {
                 if (!exchanging())
                     onListClick(id, row);
@@ -155,16 +155,16 @@ void CBaseDialog::createControl(const ControlSpec& spec) {
         }
         case ControlKind::Swatch: {
             auto* swatch = new CSwatch(this);
-            int id = spec.id;
+            int id = control.id;
             connect(swatch, &CSwatch::clicked, this, [this, id] { onCommand(id); });
             widget = swatch;
             break;
         }
     }
-    widget->setGeometry(mapDialogRect(spec.x, spec.y, spec.width, spec.height));
-    if (spec.id != kStaticId) {
-        widget->setObjectName(QString::number(spec.id));
-        controls_[spec.id] = widget;
+    widget->setGeometry(mapDialogRect(control.x, control.y, control.width, control.height));
+    if (control.id != kStaticId) {
+        widget->setObjectName(QString::number(control.id));
+        controls_[control.id] = widget;
     }
 }
 

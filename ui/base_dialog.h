@@ -39,7 +39,7 @@ constexpr int kStaticId = -1;
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
-struct ControlSpec {
+struct ControlDescription {
     int id = kStaticId;
     ControlKind kind = ControlKind::Label;
     QString text;
@@ -52,7 +52,7 @@ struct DialogTemplate {
     int resourceId = 0;
     QString caption;
     int width = 0, height = 0;
-    std::vector<ControlSpec> controls;
+    std::vector<ControlDescription> controls;
     bool closeButton = true;  // false: title bar without a close button
 };
 
@@ -139,7 +139,7 @@ class CBaseDialog : public QDialog {
     void reject() override;
 
   private:
-    void createControl(const ControlSpec& spec);
+    void createControl(const ControlDescription& control);
 
     int resourceId_ = 0;
     int baseX_ = 6;

@@ -4,11 +4,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
-CommandMenu::CommandMenu(QMenuBar* bar, const std::vector<MenuPopupSpec>& popups,
+CommandMenu::CommandMenu(QMenuBar* bar, const std::vector<MenuPopup>& popups,
                          std::function<void(int)> onCommand) {
-    for (const MenuPopupSpec& popup : popups) {
+    for (const MenuPopup& popup : popups) {
         QMenu* menu = bar->addMenu(popup.title);
-        for (const MenuItemSpec& item : popup.items) {
+        for (const MenuItem& item : popup.items) {
             if (item.command == 0) {
                 menu->addSeparator();
                 continue;

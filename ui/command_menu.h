@@ -10,19 +10,19 @@ class QMenuBar;
 
 // A menu bar built from a description. Every item carries a command id and
 // is findable by it (object name = the id); items can be enabled or greyed.
-struct MenuItemSpec {
+struct MenuItem {
     int command = 0;  // 0: a separator
     QString text;
 };
-struct MenuPopupSpec {
+struct MenuPopup {
     QString title;
-    std::vector<MenuItemSpec> items;
+    std::vector<MenuItem> items;
 };
 
 class CommandMenu {
   public:
     // Fills `bar`; choosing an item calls `onCommand` with its id.
-    CommandMenu(QMenuBar* bar, const std::vector<MenuPopupSpec>& popups,
+    CommandMenu(QMenuBar* bar, const std::vector<MenuPopup>& popups,
                 std::function<void(int)> onCommand);
 
     void enableItem(int command, bool enabled);

@@ -223,7 +223,7 @@ CMainFrame::CMainFrame(ApplicationModel& model)
     setWindowTitle("Pathweave");
     view_ = new CChildView(*this);
     setCentralWidget(view_);
-    std::vector<MenuPopupSpec> popups = {
+    std::vector<MenuPopup> popups = {
         {"&Soubor",
          {{CommandSaveProject, "Uložit"},
           {CommandLoadProject, "Načíst"},

@@ -33,11 +33,11 @@ ParameterField onChange(int id, ParameterField::Type type, double min, double ma
     return {id, type, min, max, true};
 }
 
-std::map<int, ParameterDialogSpec> buildSpecs() {
-    std::map<int, ParameterDialogSpec> specs;
+std::map<int, ParameterDialogLayout> buildLayouts() {
+    std::map<int, ParameterDialogLayout> layouts;
 
     {
-        ParameterDialogSpec s;
+        ParameterDialogLayout s;
         s.dialog.resourceId = 130;
         s.dialog.caption = "Oříznutí začátku";
         RowLayout rows{130, 60};
@@ -51,7 +51,7 @@ std::map<int, ParameterDialogSpec> buildSpecs() {
                     onChange(1001, ParameterField::Unsigned, 1, 30000),
                     onChange(1002, ParameterField::Float, 0, 2000000),
                     onChange(1003, ParameterField::Int, 0, 99999)};
-        specs[130] = s;
+        layouts[130] = s;
     }
     // The four dialogs of one value.
     struct Single {
@@ -75,7 +75,7 @@ std::map<int, ParameterDialogSpec> buildSpecs() {
          1000000, kNumber},
     };
     for (const Single& one : singles) {
-        ParameterDialogSpec s;
+        ParameterDialogLayout s;
         s.dialog.resourceId = one.resource;
         s.dialog.caption = one.caption;
         RowLayout rows{110, 60};
@@ -83,10 +83,10 @@ std::map<int, ParameterDialogSpec> buildSpecs() {
         s.dialog.width = rows.width();
         s.dialog.height = rows.height(1);
         s.fields = {onChange(one.id, one.type, one.min, one.max)};
-        specs[one.resource] = s;
+        layouts[one.resource] = s;
     }
     {
-        ParameterDialogSpec s;
+        ParameterDialogLayout s;
         s.dialog.resourceId = 146;
         s.dialog.caption = "Uložení";
         auto& c = s.dialog.controls;
@@ -100,10 +100,10 @@ std::map<int, ParameterDialogSpec> buildSpecs() {
         s.fields = {{1045, ParameterField::Text, 0, 0, false},
                     {1047, ParameterField::Check, 0, 0, false}};
         s.recomputeButton = 1048;
-        specs[146] = s;
+        layouts[146] = s;
     }
     {
-        ParameterDialogSpec s;
+        ParameterDialogLayout s;
         s.dialog.resourceId = 141;
         s.dialog.caption = "Deformační přiřazování";
         RowLayout rows{170, 70};
@@ -131,10 +131,10 @@ std::map<int, ParameterDialogSpec> buildSpecs() {
                     {1025, F::Float, 0, 99999, false},      {1024, F::Float, 0, 999999, false},
                     {1041, F::Float, 0, 10000000, false}};
         s.recomputeButton = 1021;
-        specs[141] = s;
+        layouts[141] = s;
     }
     {
-        ParameterDialogSpec s;
+        ParameterDialogLayout s;
         s.dialog.resourceId = 144;
         s.dialog.caption = "Standardní slučování";
         RowLayout rows{120, 60};
@@ -150,22 +150,22 @@ std::map<int, ParameterDialogSpec> buildSpecs() {
         s.fields = {onChange(1044, F::Float, 0, 99999), onChange(1045, F::Float, 0, 99999),
                     onChange(1042, F::Float, 0, 99999), onChange(1043, F::Float, 0, 9999),
                     onChange(1052, F::Int, 0, 10000),   onChange(1053, F::Int, 0, 10000)};
-        specs[144] = s;
+        layouts[144] = s;
     }
-    return specs;
+    return layouts;
 }
 
 }  // namespace
 
-const ParameterDialogSpec* parameterDialogSpec(int resourceId) {
-    static const std::map<int, ParameterDialogSpec> specs = buildSpecs();
-    auto it = specs.find(resourceId);
-    return it != specs.end() ? &it->second : nullptr;
+const ParameterDialogLayout* parameterDialogLayout(int resourceId) {
+    static const std::map<int, ParameterDialogLayout> layouts = buildLayouts();
+    auto it = layouts.find(resourceId);
+    return it != layouts.end() ? &it->second : nullptr;
 }
 
-CParameterDialog::CParameterDialog(const ParameterDialogSpec& spec, ConfigInterface* filter,
+CParameterDialog::CParameterDialog(const ParameterDialogLayout& layout, ConfigInterface* filter,
                                    QWidget* owner)
-    : CBaseDialog(spec.dialog, owner), spec_(spec), filter_(filter) {}
+    : CBaseDialog(layout.dialog, owner), layout_(layout), filter_(filter) {}
 
 int32_t CParameterDialog::intValue(int id) const {
     auto it = ints_.find(id);
@@ -188,7 +188,7 @@ bool CParameterDialog::checkValue(int id) const {
 }
 
 void CParameterDialog::doDataExchange(DataExchange& dx) {
-    for (const ParameterField& field : spec_.fields) {
+    for (const ParameterField& field : layout_.fields) {
         switch (field.type) {
             case ParameterField::Int:
                 dx.intField(field.id, ints_[field.id], int32_t(field.min), int32_t(field.max));
@@ -215,18 +215,18 @@ void CParameterDialog::doDataExchange(DataExchange& dx) {
 }
 
 void CParameterDialog::onEditChanged(int id) {
-    for (const ParameterField& field : spec_.fields)
+    for (const ParameterField& field : layout_.fields)
         if (field.id == id && field.appliesOnChange && filter_ != nullptr)
             filter_->configurationChanged();
 }
 
 void CParameterDialog::onCommand(int id) {
-    if (id == spec_.recomputeButton && spec_.recomputeButton != 0) {
+    if (id == layout_.recomputeButton && layout_.recomputeButton != 0) {
         if (filter_ != nullptr)
             filter_->configurationChanged();
         return;
     }
-    if (spec_.dialog.resourceId == 146 && id == ConfSaveGPSSegmentFilter::BrowseControl) {
+    if (layout_.dialog.resourceId == 146 && id == ConfSaveGPSSegmentFilter::BrowseControl) {
         browseSegmentFile();
         return;
     }
@@ -235,7 +235,7 @@ void CParameterDialog::onCommand(int id) {
 
 void CParameterDialog::onCheckClicked(int id) {
     // The saving filter stops writing at once; the box itself is taken over by "Přepočítat".
-    if (spec_.dialog.resourceId == 146 && id == ConfSaveGPSSegmentFilter::UsePathOnlyControl)
+    if (layout_.dialog.resourceId == 146 && id == ConfSaveGPSSegmentFilter::UsePathOnlyControl)
         if (auto* save = dynamic_cast<ConfSaveGPSSegmentFilter*>(filter_))
             save->fileName.clear();
 }
@@ -316,9 +316,9 @@ bool ParameterDialogHandle::checkValue(int id) const {
 std::unique_ptr<ParameterDialog> QtParameterDialogFactory::createDialog(int resourceId,
                                                                         ConfigInterface& filter,
                                                                         RedrawTarget*) {
-    const ParameterDialogSpec* spec = parameterDialogSpec(resourceId);
-    if (spec == nullptr)
+    const ParameterDialogLayout* layout = parameterDialogLayout(resourceId);
+    if (layout == nullptr)
         return nullptr;
-    auto* window = new CParameterDialog(*spec, &filter, owner_.data());
+    auto* window = new CParameterDialog(*layout, &filter, owner_.data());
     return std::make_unique<ParameterDialogHandle>(window);
 }

@@ -21,7 +21,7 @@ struct ParameterField {
     bool appliesOnChange = false;  // a text change calls configurationChanged
 };
 
-struct ParameterDialogSpec {
+struct ParameterDialogLayout {
     DialogTemplate dialog;
     std::vector<ParameterField> fields;  // in validation order
     int recomputeButton = 0;             // "Přepočítat", 0 when none
@@ -29,7 +29,7 @@ struct ParameterDialogSpec {
 
 // The description of parameter dialog `resourceId` (130, 134, 135, 136, 137,
 // 141, 144, 145, 146); null for any other id.
-const ParameterDialogSpec* parameterDialogSpec(int resourceId);
+const ParameterDialogLayout* parameterDialogLayout(int resourceId);
 
 // The window of one filter's parameters. Edits that apply on change call the
 // filter's configurationChanged after every change of their text, except
@@ -38,7 +38,7 @@ class CParameterDialog : public CBaseDialog {
     Q_OBJECT
 
   public:
-    CParameterDialog(const ParameterDialogSpec& spec, ConfigInterface* filter, QWidget* owner);
+    CParameterDialog(const ParameterDialogLayout& layout, ConfigInterface* filter, QWidget* owner);
 
     void setInt(int id, int32_t value) { ints_[id] = value; }
     void setFloat(int id, float value) { floats_[id] = value; }
@@ -62,7 +62,7 @@ class CParameterDialog : public CBaseDialog {
   private:
     void browseSegmentFile();
 
-    const ParameterDialogSpec& spec_;
+    const ParameterDialogLayout& layout_;
     ConfigInterface* filter_;  // back-pointer; the filter owns this dialog
     std::map<int, int32_t> ints_;
     std::map<int, float> floats_;
