@@ -106,6 +106,7 @@ class DialogsTest : public QObject {
     void blocksDialogEnablingAfterShowBlock();
     void configureTrackShowsTheChosenColour();
     void modalChoicesFromTheBlocksDialog();
+    void trackColourThroughTheTrackList();
 };
 
 void DialogsTest::parameterDialogsHaveTheirCaptionsAndControls() {
@@ -549,6 +550,38 @@ void DialogsTest::modalChoicesFromTheBlocksDialog() {
     QVERIFY(!model.findBlock(1)->mergingFilter);
     QVERIFY(!d->isControlEnabled(1049));
     QCOMPARE(d->selectedBlockId(), 1);
+}
+
+void DialogsTest::trackColourThroughTheTrackList() {
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(QString());
+    ApplicationModel& model = app.model();
+    model.tracks.push_back(TrackRecord{model.nextTrackId++, "/a.seg", 0xFFFFFF});
+    model.tracks.push_back(TrackRecord{model.nextTrackId++, "/b.seg", 0xFFFFFF});
+    model.tracksDirty = true;
+    model.rebuild(false);
+    CListView* list = app.ui().trackListDialog()->list();
+
+    // A double click opens the track's settings; "Zrušit" keeps the colour.
+    desktop.nextColour = 0x00FF00;
+    answerModal([](CBaseDialog& d) {
+        QCOMPARE(d.windowTitle(), QString("Nastavení křivky"));
+        d.button(1019)->click();
+        d.button(2)->click();
+    });
+    doubleClickListRow(list, 1);
+    QCOMPARE(model.findTrack(2)->colour, 0xFFFFFFu);
+
+    // "Nastavit trasu" and "Nastavit" store the colour chosen.
+    clickListRow(list, 0);
+    answerModal([](CBaseDialog& d) {
+        d.button(1019)->click();
+        d.button(1)->click();
+    });
+    app.ui().trackListDialog()->button(1016)->click();
+    QCOMPARE(model.findTrack(1)->colour, 0x00FF00u);
+    QCOMPARE(model.findTrack(2)->colour, 0xFFFFFFu);
 }
 
 QTEST_MAIN(DialogsTest)

@@ -1,10 +1,13 @@
 // The main window: caption readout and mark, mouse pan and zoom, the menu's
 // greying, the delayed repaints, and a rendered picture of an example project.
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -86,6 +89,7 @@ class MainWindowTest : public QObject {
     void mouseDragsPanAndZoom();
     void burstOfChangesGivesOneRepaint();
     void rendersExampleProject();
+    void savesProjectAndMergedTrackThroughTheirDialogs();
 };
 
 void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
@@ -283,6 +287,45 @@ void MainWindowTest::rendersExampleProject() {
     QVERIFY(countPixels(image, qRgb(128, 128, 128)) > 100);
     QVERIFY(countPixels(image, qRgb(255, 255, 0)) > 100);
     QVERIFY(countPixels(image, qRgb(0, 0, 0)) > image.width() * image.height() / 4);
+}
+
+void MainWindowTest::savesProjectAndMergedTrackThroughTheirDialogs() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString project = writeExampleProject(folder.path());
+    QVERIFY(!project.isEmpty());
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(project);
+
+    // "Uložit výsledek" of the shown block writes the merged track where the user chose.
+    CMatchingConfig* blocks = app.ui().blocksDialog();
+    clickListRow(blocks->listView(1032), 0);
+    QString merged = folder.path() + "/merged.seg";
+    desktop.nextFiles = {merged};
+    blocks->button(1049)->click();
+    QVERIFY(desktop.messages.empty());
+    GPSPointBuffer points;
+    points.addRef();
+    QVERIFY(readSegmentFile(merged.toStdString(), points).ok);
+    QVERIFY(points.elements.size() > 100);
+
+    // "Uložit" and "Načíst" go through the file dialogs to the project files.
+    QString copy = folder.path() + "/copy.gpr";
+    desktop.nextFiles = {copy};
+    app.frame().onCommand(57603);
+    QVERIFY(QFile::exists(copy));
+    app.model().tracks.pop_back();
+    desktop.nextFiles = {copy};
+    app.frame().onCommand(32783);
+    QCOMPARE(app.model().tracks.size(), size_t(3));
+    QCOMPARE(app.ui().trackListDialog()->list()->itemCount(), 3);
+    // Cancelled dialogs do nothing.
+    app.frame().onCommand(32783);
+    app.frame().onCommand(57603);
+    QCOMPARE(app.model().tracks.size(), size_t(3));
+    QCOMPARE(desktop.fileDialogs, 5);
+    QVERIFY(desktop.messages.empty());
 }
 
 QTEST_MAIN(MainWindowTest)
