@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -90,6 +90,7 @@ class MainWindowTest : public QObject {
     void burstOfChangesGivesOneRepaint();
     void rendersExampleProject();
     void savesProjectAndMergedTrackThroughTheirDialogs();
+    void messagesWhilePaintingOpenAfterThePaint();
 };
 
 void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
@@ -278,6 +279,7 @@ void MainWindowTest::rendersExampleProject() {
     frame.onCommand(32774);  // fit to the window
     QImage image = frame.grab().toImage();
     QVERIFY(image.save(QString(PATHWEAVE_TEST_OUTPUT) + "/main_window.png"));
+    QCoreApplication::processEvents();  // messages held back while painting
     QVERIFY(desktop.messages.empty());
 
     // Each track, the correspondence lines and the merged track left pixels.
@@ -304,6 +306,7 @@ void MainWindowTest::savesProjectAndMergedTrackThroughTheirDialogs() {
     QString merged = folder.path() + "/merged.seg";
     desktop.nextFiles = {merged};
     blocks->button(1049)->click();
+    QCoreApplication::processEvents();  // messages held back while painting
     QVERIFY(desktop.messages.empty());
     GPSPointBuffer points;
     points.addRef();
@@ -325,7 +328,30 @@ void MainWindowTest::savesProjectAndMergedTrackThroughTheirDialogs() {
     app.frame().onCommand(57603);
     QCOMPARE(app.model().tracks.size(), size_t(3));
     QCOMPARE(desktop.fileDialogs, 5);
+    QCoreApplication::processEvents();  // messages held back while painting
     QVERIFY(desktop.messages.empty());
+}
+
+void MainWindowTest::messagesWhilePaintingOpenAfterThePaint() {
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(QString());
+    ApplicationModel& model = app.model();
+    model.tracks.push_back(TrackRecord{model.nextTrackId++, "/nonexistent/missing.seg", 0xFF});
+    model.tracksDirty = true;
+    model.rebuild(false);
+    QCoreApplication::processEvents();
+    desktop.messages.clear();
+    app.frame().view().repaintNow();
+    QVERIFY(desktop.messages.empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(desktop.messages.size(), size_t(1));
+    QCOMPARE(desktop.messages[0].caption, QString("Error"));
+    QVERIFY(desktop.messages[0].text.contains("missing.seg"));
+    // The empty result is kept: painting again reports nothing new.
+    app.frame().view().repaintNow();
+    QCoreApplication::processEvents();
+    QCOMPARE(desktop.messages.size(), size_t(1));
 }
 
 QTEST_MAIN(MainWindowTest)
