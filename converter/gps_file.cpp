@@ -133,26 +133,25 @@ double readNumber(std::string_view text) {
     static const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = -1;
-    bool simple = !text.empty() && text.size() <= 16;
-    for (size_t i = 0; simple && i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            ++digits;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            simple = false;
+    if (!text.empty() && text.size() <= 16) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        uint64_t mantissa = 0;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        size_t digits = static_cast<size_t>(p - text.data());
+        size_t decimals = 0;
+        if (p < end && *p == '.') {
+            const char* fraction = ++p;
+            while (p < end && static_cast<unsigned>(*p - '0') < 10)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+            decimals = static_cast<size_t>(p - fraction);
+            digits += decimals;
         }
-    }
-    if (simple && digits > 0 && digits <= 15) {
-        double value = static_cast<double>(mantissa);
-        return decimals > 0 ? value / kPowersOfTen[decimals] : value;
+        if (p == end && digits > 0 && digits <= 15) {
+            double value = static_cast<double>(mantissa);
+            return decimals > 0 ? value / kPowersOfTen[decimals] : value;
+        }
     }
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
