@@ -13,7 +13,15 @@ while IFS= read -r -d '' program; do
     echo "== ${program#"$BUILD_DIR"/}"
     "$program" || status=1
     echo
-done < <(find "$BUILD_DIR/bench" -type f -name '*_bench' -perm -u+x -print0 | sort -z)
+done < <(find "$BUILD_DIR/bench" -type f \( -name '*_bench' -o -name '*_peak_memory' \) -perm -u+x -print0 | sort -z)
+# Benchmarks that time whole programs are scripts beside the sources.
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+for script in "$ROOT"/bench/*/*_bench.sh; do
+    [ -f "$script" ] || continue
+    echo "== ${script#"$ROOT"/}"
+    bash "$script" "$BUILD_DIR" || status=1
+    echo
+done
 if [ "$found" = 0 ]; then
     echo "no benchmark programs found under $BUILD_DIR/bench" >&2
     exit 1
