@@ -16,7 +16,15 @@ AtomicFile::~AtomicFile() {
 
 FILE* AtomicFile::open() {
     discard();
-    std::string pattern = target_ + ".tmp-XXXXXX";
+    // The temporary file sits next to the target, so that the rename stays on
+    // one file system. Its name keeps at most 200 bytes of the target's name:
+    // a target whose name is close to the file system's limit must not fail
+    // only because the temporary name would be longer still.
+    size_t slash = target_.rfind('/');
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    constexpr size_t kMaxNameKept = 200;
+    std::string pattern =
+        target_.substr(0, nameStart) + target_.substr(nameStart, kMaxNameKept) + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());

@@ -149,6 +149,18 @@ TEST_F(SegmentFiles, FailedWriteLeavesThePreviousFile) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
 }
 
+// Regression: the temporary file took the target's name plus a suffix, so a
+// name that the file system can just hold failed to save.
+TEST_F(SegmentFiles, NameNearTheFileSystemLimitSaves) {
+    std::string name = std::string(251, 'n') + ".seg";
+    SaveGPSSegmentFilter save(path(name), false);
+    save.process(track({{1, 2}}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(bytes(path(name)).size(), 8u + 52);
+    for (auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+}
+
 TEST_F(SegmentFiles, DamagedFilesLoadAsEmptyNamelessBuffers) {
     std::vector<std::vector<uint8_t>> damaged = {
         {},                                    // empty file
