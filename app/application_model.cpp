@@ -19,34 +19,35 @@ namespace {
 const char* const kBlocksDialogTitle = "Konfigurace slučovacích bloků";
 const char* const kTrackListTitle = "Záznamy křivek";
 
-// Used while no user interface is attached: messages go to the core message
-// sink, every dialog is cancelled, the tool dialogs and timers do nothing.
-class NullUserInterface : public UserInterface {
-  public:
-    void scheduleRedraw() override {}
-    void messageBox(const std::string& caption, const std::string& text) override {
-        showMessage(caption, text);
-    }
-    std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
-        return {};
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Colour> chooseColour(Colour) override { return std::nullopt; }
-    std::optional<Colour> configureTrackColour(Colour) override { return std::nullopt; }
-    int chooseFilter(const std::vector<std::string>&) override { return -1; }
-    std::vector<std::string> chooseTracks(const std::vector<std::string>&) override { return {}; }
-    void createToolDialog(ToolDialog, const std::string&) override {}
-    void showToolDialog(ToolDialog) override {}
-    void destroyToolDialog(ToolDialog) override {}
-    void fillChainList(int, const std::vector<std::string>&) override {}
-    void fillTrackList(const std::vector<std::string>&) override {}
-    void fillBlockList(const std::vector<std::string>&) override {}
-    int32_t selectedBlockId() const override { return -1; }
-    void showBlock(const std::optional<BlockView>&) override {}
-    void scheduleRefresh() override {}
-};
+}
+std::optional<std::string> saveFile(const std::string&, const std::string&) override {
+    return std::nullopt;
+}
+std::optional<Colour> chooseColour(Colour) override {
+    return std::nullopt;
+}
+std::optional<Colour> configureTrackColour(Colour) override {
+    return std::nullopt;
+}
+int chooseFilter(const std::vector<std::string>&) override {
+    return -1;
+}
+std::vector<std::string> chooseTracks(const std::vector<std::string>&) override {
+    return {};
+}
+void createToolDialog(ToolDialog, const std::string&) override {}
+void showToolDialog(ToolDialog) override {}
+void destroyToolDialog(ToolDialog) override {}
+void fillChainList(int, const std::vector<std::string>&) override {}
+void fillTrackList(const std::vector<std::string>&) override {}
+void fillBlockList(const std::vector<std::string>&) override {}
+int32_t selectedBlockId() const override {
+    return -1;
+}
+void showBlock(const std::optional<BlockView>&) override {}
+void scheduleRefresh() override {}
+}
+;
 
 // A fresh cache list for a filter of a chain or block, dropping every
 // registration of earlier rebuilds.

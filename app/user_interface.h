@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/messages.h"
 #include "filters/parameter_dialog.h"
 
 // Everything the application model asks of the windows: modal dialogs, message
@@ -112,3 +113,14 @@ class UserInterface : public RedrawTarget {
     // manager refreshes its outputs and the view is repainted.
     virtual void scheduleRefresh() = 0;
 };
+
+// Used while no user interface is attached: messages go to the core message
+// sink, every dialog is cancelled, the tool dialogs and timers do nothing.
+class NullUserInterface : public UserInterface {
+  public:
+    void scheduleRedraw() override {}
+    void messageBox(const std::string& caption, const std::string& text) override {
+        showMessage(caption, text);
+    }
+    std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
+        return {};

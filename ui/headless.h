@@ -13,29 +13,9 @@
 
 // A user interface without windows: messages are printed, every dialog is
 // cancelled, tool dialogs and timers do nothing.
-class HeadlessUserInterface : public UserInterface {
+class HeadlessUserInterface : public NullUserInterface {
   public:
     void messageBox(const std::string& caption, const std::string& text) override;
-    std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
-        return {};
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Colour> chooseColour(Colour) override { return std::nullopt; }
-    std::optional<Colour> configureTrackColour(Colour) override { return std::nullopt; }
-    int chooseFilter(const std::vector<std::string>&) override { return -1; }
-    std::vector<std::string> chooseTracks(const std::vector<std::string>&) override { return {}; }
-    void createToolDialog(ToolDialog, const std::string&) override {}
-    void showToolDialog(ToolDialog) override {}
-    void destroyToolDialog(ToolDialog) override {}
-    void fillChainList(int, const std::vector<std::string>&) override {}
-    void fillTrackList(const std::vector<std::string>&) override {}
-    void fillBlockList(const std::vector<std::string>&) override {}
-    int32_t selectedBlockId() const override { return -1; }
-    void showBlock(const std::optional<BlockView>&) override {}
-    void scheduleRefresh() override {}
-    void scheduleRedraw() override {}
 
     // Messages printed so far.
     int messageCount() const { return messages_; }
