@@ -19,36 +19,6 @@ namespace {
 const char* const kBlocksDialogTitle = "Konfigurace slučovacích bloků";
 const char* const kTrackListTitle = "Záznamy křivek";
 
-}
-std::optional<std::string> saveFile(const std::string&, const std::string&) override {
-    return std::nullopt;
-}
-std::optional<Colour> chooseColour(Colour) override {
-    return std::nullopt;
-}
-std::optional<Colour> configureTrackColour(Colour) override {
-    return std::nullopt;
-}
-int chooseFilter(const std::vector<std::string>&) override {
-    return -1;
-}
-std::vector<std::string> chooseTracks(const std::vector<std::string>&) override {
-    return {};
-}
-void createToolDialog(ToolDialog, const std::string&) override {}
-void showToolDialog(ToolDialog) override {}
-void destroyToolDialog(ToolDialog) override {}
-void fillChainList(int, const std::vector<std::string>&) override {}
-void fillTrackList(const std::vector<std::string>&) override {}
-void fillBlockList(const std::vector<std::string>&) override {}
-int32_t selectedBlockId() const override {
-    return -1;
-}
-void showBlock(const std::optional<BlockView>&) override {}
-void scheduleRefresh() override {}
-}
-;
-
 // A fresh cache list for a filter of a chain or block, dropping every
 // registration of earlier rebuilds.
 void resetCaches(Filter* filter) {

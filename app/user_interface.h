@@ -124,3 +124,21 @@ class NullUserInterface : public UserInterface {
     }
     std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
         return {};
+    }
+    std::optional<std::string> saveFile(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<Colour> chooseColour(Colour) override { return std::nullopt; }
+    std::optional<Colour> configureTrackColour(Colour) override { return std::nullopt; }
+    int chooseFilter(const std::vector<std::string>&) override { return -1; }
+    std::vector<std::string> chooseTracks(const std::vector<std::string>&) override { return {}; }
+    void createToolDialog(ToolDialog, const std::string&) override {}
+    void showToolDialog(ToolDialog) override {}
+    void destroyToolDialog(ToolDialog) override {}
+    void fillChainList(int, const std::vector<std::string>&) override {}
+    void fillTrackList(const std::vector<std::string>&) override {}
+    void fillBlockList(const std::vector<std::string>&) override {}
+    int32_t selectedBlockId() const override { return -1; }
+    void showBlock(const std::optional<BlockView>&) override {}
+    void scheduleRefresh() override {}
+};
