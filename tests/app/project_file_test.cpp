@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app_fakes.h"
+#include "filters/clip_start.h"
 #include "filters/moving_average.h"
 #include "filters/remove_near.h"
 #include "filters/save_segment.h"
@@ -135,6 +136,89 @@ TEST_F(ProjectTest, EmptyModelIsTheClassTableAndSixInts) {
     EXPECT_EQ(bytesOf(model), expected);
     ASSERT_TRUE(model.saveProject(dir.file("empty.gpr")));
     EXPECT_EQ(readBytes(dir.file("empty.gpr")), expected);
+}
+
+// A project put together byte by byte from the file layout: it loads into
+// the right fields and is written back identically.
+TEST_F(ProjectTest, AHandWrittenProjectLoadsAndIsWrittenBackUnchanged) {
+    auto putFloat = [](std::vector<uint8_t>& out, float v) {
+        int32_t bits;
+        std::memcpy(&bits, &v, 4);
+        putInt(out, bits);
+    };
+    std::vector<uint8_t> bytes = expectedClassTable();
+    putInt(bytes, 8);  // next track id
+    putInt(bytes, 5);  // next block id
+    putInt(bytes, 1);  // matching chain: one clip start filter
+    for (int32_t v : {3, 0, 1})
+        putInt(bytes, v);
+    putFloat(bytes, 2.5f);
+    for (int32_t v : {7, 2, 30})
+        putInt(bytes, v);
+    putInt(bytes, 1);  // merging chain: one saving filter
+    for (int32_t v : {7, 0, 1})
+        putInt(bytes, v);
+    putString(bytes, "/out/x.seg");
+    bytes.push_back(0);
+    putInt(bytes, 2);  // blocks
+    putInt(bytes, 2);
+    putString(bytes, "Okruh");
+    for (int32_t v : {0x123456, 0, 3, 2, 4, 6})
+        putInt(bytes, v);
+    for (int32_t v : {8, 0, 1})
+        putInt(bytes, v);
+    for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f})
+        putFloat(bytes, v);
+    putInt(bytes, 0);  // no merging filter
+    putInt(bytes, 4);
+    putString(bytes, "");
+    for (int32_t v : {0xFFFFFF, 0xFFFFFF, -1, 0, 0, 0})
+        putInt(bytes, v);
+    putInt(bytes, 1);  // tracks
+    putInt(bytes, 3);
+    putString(bytes, "/t/a.seg");
+    putInt(bytes, 0x00FF00);
+
+    std::string path = dir.file("hand.gpr");
+    writeBytes(path, bytes);
+    ASSERT_TRUE(model.loadProject(path));
+    EXPECT_EQ(model.nextTrackId, 8);
+    EXPECT_EQ(model.nextBlockId, 5);
+    ASSERT_EQ(model.matchingChain.size(), 1u);
+    auto& clip = dynamic_cast<ConfClipStartFilter&>(*model.matchingChain.front());
+    EXPECT_EQ(clip.maxDistance, 2.5f);
+    EXPECT_EQ(clip.minRunLength, 7);
+    EXPECT_EQ(clip.skipCount, 2);
+    EXPECT_EQ(clip.initialLength, 30);
+    ASSERT_EQ(model.mergingChain.size(), 1u);
+    auto& save = dynamic_cast<ConfSaveGPSSegmentFilter&>(*model.mergingChain.front());
+    EXPECT_EQ(save.fileName, "/out/x.seg");
+    EXPECT_FALSE(save.usePathOnly);
+    ASSERT_EQ(model.blocks.size(), 2u);
+    const MergingBlock& first = model.blocks.front();
+    EXPECT_EQ(first.id, 2);
+    EXPECT_EQ(first.name, "Okruh");
+    EXPECT_EQ(first.matchColour, 0x123456u);
+    EXPECT_EQ(first.mergedColour, 0u);
+    EXPECT_EQ(first.primaryTrackId, 3);
+    EXPECT_EQ(first.secondaryTrackIds, (std::vector<int32_t>{4, 6}));
+    auto& matching = dynamic_cast<ConfDeformationMatchingFilter&>(*first.matchingFilter);
+    EXPECT_EQ(std::vector<float>({matching.ACP, matching.ZCP, matching.TP, matching.MPT,
+                                  matching.Ks, matching.Cs, matching.maxChange}),
+              std::vector<float>({1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(first.mergingFilter);
+    const MergingBlock& second = model.blocks.back();
+    EXPECT_EQ(second.id, 4);
+    EXPECT_EQ(second.name, "");
+    EXPECT_EQ(second.primaryTrackId, -1);
+    EXPECT_TRUE(second.secondaryTrackIds.empty());
+    EXPECT_FALSE(second.matchingFilter || second.mergingFilter);
+    ASSERT_EQ(model.tracks.size(), 1u);
+    EXPECT_EQ(model.tracks.front().id, 3);
+    EXPECT_EQ(model.tracks.front().path, "/t/a.seg");
+    EXPECT_EQ(model.tracks.front().colour, 0x00FF00u);
+
+    EXPECT_EQ(bytesOf(model), bytes);
 }
 
 TEST_F(ProjectTest, RoundTripGivesBackTheWholeModel) {
