@@ -308,7 +308,14 @@ void ApplicationModel::addTracks() {
 void ApplicationModel::deleteTracks(const std::vector<int32_t>& ids) {
     if (ids.empty())
         return;
-    auto given = [&ids](int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    // Only ids of existing tracks count; others leave the blocks alone.
+    std::vector<int32_t> found;
+    for (int32_t id : ids)
+        if (findTrack(id) != nullptr)
+            found.push_back(id);
+    auto given = [&found](int32_t id) {
+        return std::find(found.begin(), found.end(), id) != found.end();
+    };
     for (MergingBlock& block : blocks) {
         if (given(block.primaryTrackId)) {
             block.primaryTrackId = -1;

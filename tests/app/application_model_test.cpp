@@ -125,6 +125,8 @@ TEST_F(ModelTest, DeleteTracksDropsTheirReferencesFromBlocks) {
     addTrack("/b.seg");
     addTrack("/c.seg");
     MergingBlock& block = addBlock(1, {2, 3, 2});
+    // Ids that name no track (as a project may hold) are not touched.
+    MergingBlock& stale = addBlock(77, {77, 3});
     model.rebuild(false);
 
     model.deleteTracks({});
@@ -133,6 +135,8 @@ TEST_F(ModelTest, DeleteTracksDropsTheirReferencesFromBlocks) {
     model.deleteTracks({1, 2, 77});
     EXPECT_EQ(block.primaryTrackId, -1);
     EXPECT_EQ(block.secondaryTrackIds, std::vector<int32_t>{3});
+    EXPECT_EQ(stale.primaryTrackId, 77);
+    EXPECT_EQ(stale.secondaryTrackIds, (std::vector<int32_t>{77, 3}));
     ASSERT_EQ(model.tracks.size(), 1u);
     EXPECT_EQ(model.tracks.front().id, 3);
     EXPECT_EQ(ui.refreshes, 1);
