@@ -294,6 +294,8 @@ void ApplicationModel::addTracks() {
     if (paths.empty())
         return;
     for (const std::string& path : paths) {
+        if (nextTrackId == kIdsExhausted)
+            break;
         TrackRecord track;
         track.id = nextTrackId++;
         track.path = path;
@@ -461,6 +463,8 @@ void ApplicationModel::showBlock(int32_t id) {
 }
 
 void ApplicationModel::addBlock() {
+    if (nextBlockId == kIdsExhausted)
+        return;
     MergingBlock block;
     block.id = nextBlockId++;
     blocks.push_back(block);

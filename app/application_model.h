@@ -37,6 +37,9 @@ std::string formatItemLabel(int32_t id, const std::string& text);
 // The id of a list row: the text before the first ':' read like atoi.
 int32_t parseItemLabelId(const std::string& label);
 
+// A counter at this value has no fresh id left: it is never handed out.
+constexpr int32_t kIdsExhausted = INT32_MAX;
+
 // The chain index that selects `mergingChain`; any other selects `matchingChain`.
 constexpr int kMergingChainIndex = 1;
 

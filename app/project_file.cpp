@@ -281,15 +281,16 @@ ProjectData projectDataOf(ApplicationModel& model) {
 
 void installProjectData(ApplicationModel& model, ProjectData data) {
     model.clear();
-    // A counter at or below an id in use would hand that id out again.
-    int64_t trackCounter = data.nextTrackId;
+    // A counter at or below an id in use would hand that id out again; one
+    // below 1 would hand out 0 (a new block's "no track") or -1 (a deleted primary).
+    int64_t trackCounter = std::max<int32_t>(data.nextTrackId, 1);
     for (const TrackRecord& track : data.tracks)
         trackCounter = std::max<int64_t>(trackCounter, int64_t{track.id} + 1);
-    int64_t blockCounter = data.nextBlockId;
+    int64_t blockCounter = std::max<int32_t>(data.nextBlockId, 1);
     for (const MergingBlock& block : data.blocks)
         blockCounter = std::max<int64_t>(blockCounter, int64_t{block.id} + 1);
-    model.nextTrackId = static_cast<int32_t>(std::min<int64_t>(trackCounter, INT32_MAX));
-    model.nextBlockId = static_cast<int32_t>(std::min<int64_t>(blockCounter, INT32_MAX));
+    model.nextTrackId = static_cast<int32_t>(std::min<int64_t>(trackCounter, kIdsExhausted));
+    model.nextBlockId = static_cast<int32_t>(std::min<int64_t>(blockCounter, kIdsExhausted));
     for (auto& filter : data.matchingChain)
         model.matchingChain.push_back(filter);
     for (auto& filter : data.mergingChain)

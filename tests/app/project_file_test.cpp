@@ -525,4 +525,52 @@ TEST_F(ProjectTest, CountersBelowTheStoredIdsAreRaised) {
     EXPECT_EQ(loaded.nextBlockId, 1);
 }
 
+// Stored counters never make new tracks or blocks take an id in use, 0 (the
+// "no track" of a new block), -1 (a deleted primary) or an id past the last.
+TEST_F(ProjectTest, StoredCountersNeverHandOutAnIdInUseOrOutOfRange) {
+    struct Row {
+        const char* what;
+        int32_t counter;
+        std::vector<int32_t> ids;    // of the stored tracks and blocks
+        std::vector<int32_t> added;  // ids of two new tracks and of two new blocks
+    };
+    const Row rows[] = {
+        {"zero", 0, {}, {1, 2}},
+        {"negative", -5, {}, {1, 2}},
+        {"below an id", 3, {-1, 9}, {10, 11}},
+        {"next to last", INT32_MAX - 1, {}, {INT32_MAX - 1}},
+        {"last", INT32_MAX, {}, {}},
+        {"last id in use", 1, {INT32_MAX}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ApplicationModel stored(&ui);
+        stored.nextTrackId = stored.nextBlockId = r.counter;
+        for (int32_t id : r.ids) {
+            stored.tracks.push_back(TrackRecord{id, "/a.seg", 0xFFFFFF});
+            stored.blocks.emplace_back();
+            stored.blocks.back().id = id;
+        }
+        std::string path = dir.file("counters.gpr");
+        ASSERT_TRUE(stored.saveProject(path));
+        ScriptedUserInterface answers;
+        ApplicationModel loaded(&answers);
+        ASSERT_TRUE(loaded.loadProject(path));
+        answers.openAnswers.push_back({"/n1.seg", "/n2.seg"});
+        loaded.addTracks();
+        loaded.addBlock();
+        loaded.addBlock();
+        std::vector<int32_t> added;
+        for (const TrackRecord& t : loaded.tracks)
+            if (t.path != "/a.seg")
+                added.push_back(t.id);
+        std::vector<int32_t> addedBlocks;
+        for (auto it = std::next(loaded.blocks.begin(), static_cast<long>(r.ids.size()));
+             it != loaded.blocks.end(); ++it)
+            addedBlocks.push_back(it->id);
+        EXPECT_EQ(added, r.added);
+        EXPECT_EQ(addedBlocks, r.added);
+    }
+}
+
 }  // namespace
