@@ -226,7 +226,7 @@ struct Costs {
           mpt(f.MPT),
           ks(f.Ks),
           cs(f.Cs),
-          oneMinusCs(1.0f - f.Cs),
+          oneMinusCs(1.0 - static_cast<double>(f.Cs)),  // in double, as every cost term
           zcpCrossing(static_cast<double>(f.ZCP) * 1),
           zcpNone(static_cast<double>(f.ZCP) * 0) {}
 

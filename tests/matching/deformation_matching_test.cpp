@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -178,6 +179,21 @@ TEST(DeformationMatching, StretchCost) {
     GPSPoint p0 = at(0, 0, 0), p1 = at(6, 8, 1), q = at(1, 1, 0);
     f.Cs = 0.5f;
     EXPECT_EQ(f.stretchCost(p0, p1, q, q), f.stretchCost(10.0, 0.0));
+
+    // 1 − Cs is taken in double precision: for a blend below 0.5 the float
+    // difference would round and shift every step cost slightly.
+    struct Case {
+        float cs;
+        double l0, l1;
+    } cases[] = {{0.1f, 10.0, 5.0}, {0.05f, 10.0, 5.0}, {0.2f, 5.0, 10.0},
+                 {0.4f, 3.0, 7.5},  {0.3f, 10.0, 5.0},  {0.8f, 10.0, 5.0}};
+    f.Ks = 10.0f;
+    for (const Case& c : cases) {
+        f.Cs = c.cs;
+        double cs = c.cs;
+        double den = (1.0 - cs) * std::min(c.l0, c.l1) + cs * std::max(c.l0, c.l1);
+        EXPECT_EQ(f.stretchCost(c.l0, c.l1), 10.0 * std::fabs(c.l0 - c.l1) / den) << c.cs;
+    }
 }
 
 TEST(DeformationMatching, IdenticalTracksGiveOnePointCorrespondencesInOrder) {

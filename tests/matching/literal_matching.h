@@ -60,7 +60,7 @@ inline double stretchCost(const DeformationMatchingFilter& f, const GPSPoint& p0
                           const GPSPoint& p1, const GPSPoint& q0, const GPSPoint& q1) {
     double L0 = planarDistance(p0, p1);
     double L1 = planarDistance(q0, q1);
-    double den = (1 - f.Cs) * std::min(L0, L1) + f.Cs * std::max(L0, L1);
+    double den = (1.0 - f.Cs) * std::min(L0, L1) + f.Cs * std::max(L0, L1);
     if (den == 0)
         den = 0.00001;
     return f.Ks * std::fabs(L0 - L1) / den;
