@@ -189,6 +189,9 @@ int32_t GPSFile::read(FILE* stream, const std::string& path) {
     trackLogs.clear();
     errorLine = 0;
     errorText.clear();
+    // The grid belongs to the file being read, not to an earlier one.
+    utmZone = 0;
+    utmNorth = true;
     int64_t lineNumber = 1;
     auto syntaxError = [&](const char* what) {
         errorLine = lineNumber;

@@ -111,7 +111,7 @@ class GPSFile : public GPSFileObject {
     int64_t errorLine = 0;
     std::string errorText;
 
-    // Grid of the DMM points read so far: the UTM zone (0 until the first DMM
+    // Grid of the DMM points of the last read: the UTM zone (0 until the first DMM
     // point is kept) and hemisphere of the file's first kept DMM point.
     int utmZone = 0;
     bool utmNorth = true;

@@ -214,6 +214,22 @@ TEST_F(GPSFileRead, DmmPointsAreProjectedIntoTheZoneOfTheFirstKeptPoint) {
     }
 }
 
+// Each read chooses the grid afresh: a file read into an object that read
+// another file before lies in the zone of its own first point.
+TEST_F(GPSFileRead, EveryReadChoosesItsOwnZone) {
+    ASSERT_EQ(readText(std::string("M DMM\n") + kLog + "T S33 54.000 W070 30.000 x; 5; 0;\n"), 0);
+    EXPECT_EQ(file.utmZone, 19);
+    EXPECT_FALSE(file.utmNorth);
+    ASSERT_EQ(readText(std::string("M DMM\n") + kLog + kDmm), 0);
+    EXPECT_EQ(file.utmZone, 33);
+    EXPECT_TRUE(file.utmNorth);
+    EXPECT_NEAR(point(0, 0, 0).east, 614803.453584582, 1e-6);
+    EXPECT_NEAR(point(0, 0, 0).north, 5451524.004713913, 1e-6);
+    // A read that keeps no DMM point leaves no grid behind.
+    ASSERT_EQ(readText("M UTM\n"), 0);
+    EXPECT_EQ(file.utmZone, 0);
+}
+
 TEST_F(GPSFileRead, DiscardedPointsDoNotChooseTheZone) {
     std::string text =
         std::string("M DMM\n") + kSeg + "T S33 54.000 W070 30.000 x; 5; 0;\n" + kLog + kDmm;
