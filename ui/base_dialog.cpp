@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 
@@ -270,6 +271,15 @@ void CBaseDialog::reject() {
 
 // ---- data exchange ----
 
+namespace {
+// Fields show and read numbers with a decimal point, whatever language the
+// C library was switched to.
+locale_t cNumbers() {
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    return c;
+}
+}  // namespace
+
 std::optional<long long> parseInteger(const QString& text) {
     QByteArray bytes = text.trimmed().toLatin1();
     if (bytes.isEmpty())
@@ -299,7 +309,7 @@ std::optional<double> parseReal(const QString& text) {
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return std::nullopt;
     char* end = nullptr;
-    double value = std::strtod(bytes.constData(), &end);
+    double value = strtod_l(bytes.constData(), &end, cNumbers());
     if (end == bytes.constData() || *end != '\0')
         return std::nullopt;
     return value;
@@ -308,7 +318,7 @@ std::optional<double> parseReal(const QString& text) {
 QString floatText(float value) {
     for (int precision = 6; precision <= 9; ++precision) {
         QByteArray text = QByteArray::number(double(value), 'g', precision);
-        if (std::strtof(text.constData(), nullptr) == value)
+        if (strtof_l(text.constData(), nullptr, cNumbers()) == value)
             return QString::fromLatin1(text);
     }
     return QString::number(double(value), 'g', 9);

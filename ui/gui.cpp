@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <clocale>
 
 #include "app/application_model.h"
 #include "core/messages.h"
@@ -12,6 +13,10 @@
 #include "ui/qt_user_interface.h"
 
 CPathweaveApp::CPathweaveApp() {
+    // The application object has taken the desktop's language for the C
+    // library; on a Czech desktop that means a decimal comma in everything
+    // printed or read with it. The program's numbers keep the decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     ui_ = std::make_unique<QtUserInterface>();
     model_ = std::make_unique<ApplicationModel>(ui_.get());
     ui_->setModel(model_.get());

@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cstdio>
 
 #include "app/application_model.h"
 #include "app/display_manager.h"
@@ -15,10 +14,9 @@
 
 namespace {
 
+// Qt's printf writes a decimal point whatever language the C library uses.
 QString format(const char* fmt, double a, double b) {
-    char text[512];
-    std::snprintf(text, sizeof text, fmt, a, b);
-    return QString::fromUtf8(text);
+    return QString::asprintf(fmt, a, b);
 }
 
 // True when painting now will have to run filters, matching or merging.
@@ -59,12 +57,9 @@ class BusyCursor {
 
 QString positionCaption(int mode, const GPSPoint& p, const std::optional<GPSPoint>& mark) {
     if (mode == 0 && mark) {
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "Pozice délka:%f šiřka:%f Vzdálenost:%fm Složky: délka:%fm šiřka:%fm", p.east,
-                      p.north, planarDistance(p, *mark), p.east - mark->east,
-                      p.north - mark->north);
-        return QString::fromUtf8(text);
+        return QString::asprintf(
+            "Pozice délka:%f šiřka:%f Vzdálenost:%fm Složky: délka:%fm šiřka:%fm", p.east, p.north,
+            planarDistance(p, *mark), p.east - mark->east, p.north - mark->north);
     }
     switch (mode) {
         case 0:

@@ -98,6 +98,8 @@ class DialogsTest : public QObject {
     void movingAverageAppliesEveryKeyAndKeepsLastValidValue();
     void fieldValidation_data();
     void fieldValidation();
+    void decimalFieldsReadAlikeInEveryLanguage_data();
+    void decimalFieldsReadAlikeInEveryLanguage();
     void deformationDialogAppliesOnlyOnRecompute();
     void savingDialogEmptiesTheFileNameUntilRecompute();
     void filterChoiceEnablesVybratOnClick();
@@ -217,6 +219,35 @@ void DialogsTest::fieldValidation() {
     // The dialog reads back exactly what the filter now holds.
     if (accepted)
         QVERIFY(f.window()->updateData(true));
+}
+
+void DialogsTest::decimalFieldsReadAlikeInEveryLanguage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<float>("value");
+    QTest::newRow("point") << "2.5" << true << 2.5f;
+    QTest::newRow("exponent") << "1.5e3" << true << 1500.0f;
+    QTest::newRow("leading point") << ".25" << true << 0.25f;
+    QTest::newRow("comma") << "2,5" << false << 0.8f;
+}
+
+void DialogsTest::decimalFieldsReadAlikeInEveryLanguage() {
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(float, value);
+    // On a Czech desktop the application object switches the C library to a
+    // decimal comma; the fields still show and read a decimal point.
+    CommaLocale comma;
+    if (!comma.active)
+        QSKIP("no language with a decimal comma is installed");
+    ScriptedDesktop desktop;
+    auto* near = new ConfRemoveNearFilter;
+    near->minDistance = 0.8f;
+    OpenFilter f(near);
+    QCOMPARE(f.edit(1011)->text(), QString("0.8"));
+    f.edit(1011)->setText(text);
+    QCOMPARE(desktop.messages.empty(), accepted);
+    QCOMPARE(near->minDistance, value);
 }
 
 void DialogsTest::deformationDialogAppliesOnlyOnRecompute() {

@@ -86,6 +86,7 @@ class MainWindowTest : public QObject {
   private slots:
     void menuHasTheCommandsAndGreysProportionalFit();
     void captionShowsPositionAndDistanceToMark();
+    void numbersKeepTheDecimalPointOnACzechDesktop();
     void mouseDragsPanAndZoom();
     void burstOfChangesGivesOneRepaint();
     void rendersExampleProject();
@@ -180,6 +181,27 @@ void MainWindowTest::captionShowsPositionAndDistanceToMark() {
     app.frame().onCommand(32773);
     QTest::keyClick(&view, Qt::Key_C);
     QVERIFY(!app.model().displayManager->getMark().has_value());
+}
+
+void MainWindowTest::numbersKeepTheDecimalPointOnACzechDesktop() {
+    // What the application object does on a Czech desktop: the C library
+    // writes and reads a decimal comma from then on.
+    CommaLocale comma;
+    if (!comma.active)
+        QSKIP("no language with a decimal comma is installed");
+    GPSPoint p;
+    p.east = 1.5;
+    p.altitude = -2.25;
+    QCOMPARE(positionCaption(2, p, std::nullopt), QString("Pozice délka:1.500000 výška:-2.250000"));
+
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(QString());
+    // Everything else the program writes (captions, fields, messages) keeps the point too.
+    QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray("."));
+    CChildView& view = app.frame().view();
+    moveMouse(view, fromBottom(view, 10, 20));
+    QCOMPARE(app.frame().windowTitle(), QString("Pozice délka:10.000000 šiřka:20.000000"));
 }
 
 void MainWindowTest::mouseDragsPanAndZoom() {

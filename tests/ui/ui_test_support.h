@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,31 @@ struct ScriptedDesktop {
     }
     ScriptedDesktop(const ScriptedDesktop&) = delete;
     ScriptedDesktop& operator=(const ScriptedDesktop&) = delete;
+};
+
+// Switches number formatting to a language that writes a decimal comma, as
+// the application object does on a Czech desktop; restores the previous one
+// when it goes. `active` is false when no such language is installed.
+struct CommaLocale {
+    std::string previous;
+    bool active = false;
+
+    CommaLocale() {
+        if (const char* current = std::setlocale(LC_NUMERIC, nullptr))
+            previous = current;
+        for (const char* name : {"cs_CZ.UTF-8", "cs_CZ.utf8", "cs_CZ", "de_DE.UTF-8", "de_DE.utf8",
+                                 "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+                *std::localeconv()->decimal_point == ',') {
+                active = true;
+                return;
+            }
+        }
+        std::setlocale(LC_NUMERIC, previous.c_str());
+    }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, previous.c_str()); }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
 };
 
 // Mouse events sent straight to a widget, as the window system delivers them.
