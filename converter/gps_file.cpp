@@ -282,15 +282,15 @@ int32_t GPSFile::read(FILE* stream, const std::string& path) {
                         else if (ns.empty() || ns[0] != 'N')
                             return syntaxError("unknown hemisphere letter");
                         double altitude = readNumber(capture(captures, 7));
+                        // Only points that reach a segment file count; the grid
+                        // is the one of the first of them.
+                        if (!currentSegment || !currentLog)
+                            break;
                         // A position off the globe cannot be projected.
                         if (!(std::fabs(latitude) <= 90.0))
                             return syntaxError("latitude beyond 90 degrees");
                         if (!(std::fabs(longitude) <= 180.0))
                             return syntaxError("longitude beyond 180 degrees");
-                        // Only points that reach a segment file count; the grid
-                        // is the one of the first of them.
-                        if (!currentSegment || !currentLog)
-                            break;
                         if (utmZone == 0)
                             standardUtmZone(latitude, longitude, utmZone, utmNorth);
                         double easting = 0, northing = 0;

@@ -82,6 +82,10 @@ TEST_F(GPSFileRead, ResultCodes) {
          2},
         {"longitude off the globe", std::string(kLog) + "T N49 00.000 E181 00.000 x; 1; 0;\n", -3,
          2},
+        // Points that reach no segment file are never projected.
+        {"off the globe before the first N line", "T N91 00.000 E181 00.000 x; 1; 0;\n", 0, 0},
+        {"off the globe before the first track log",
+         std::string(kSeg) + "T N91 00.000 E181 00.000 x; 1; 0;\n" + kLog, 0, 0},
         // The second piece of an overlong line is read as a line of its own.
         {"overlong line", "#" + std::string(997, 'x') + "M XYZ\n", -3, 1},
         {"line of 998 bytes", "#" + std::string(996, 'x') + "\nM DMM\n", 0, 0},
