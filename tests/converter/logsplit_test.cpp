@@ -217,6 +217,31 @@ TEST_F(Logsplit, TrackLogNames) {
     EXPECT_EQ(slurp(dir / "trip_dup_1.seg"), std::string(8, '\0'));
 }
 
+// Track logs of one name write the same files; the later log's segments win.
+TEST_F(Logsplit, LaterTrackLogOfTheSameNameReplacesTheFiles) {
+    write("trip.txt",
+          "M UTM\n"
+          "N New Track Log Start - dup, 1\n"
+          "T 33U 1 2 x; 3; 0;\n"
+          "N New Track Segment Start\n"
+          "T 33U 4 5 x; 6; 0;\n"
+          "N New Track Log Start - dup, 2\n"
+          "T 33U 7 8 x; 9; 0;\n");
+    RunResult r = runLogsplitBinary({"trip.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(segFiles(dir), (std::set<std::string>{"trip_dup_0.seg", "trip_dup_1.seg"}));
+    RefCounterHolder<GPSPointBuffer> first(new GPSPointBuffer);
+    ASSERT_TRUE(readSegmentFile((dir / "trip_dup_0.seg").string(), *first).ok);
+    ASSERT_EQ(first->size(), 1u);
+    EXPECT_EQ((*first)[0].east, 7);
+    EXPECT_EQ((*first)[0].north, 8);
+    // The earlier log's second segment has no counterpart and stays.
+    RefCounterHolder<GPSPointBuffer> second(new GPSPointBuffer);
+    ASSERT_TRUE(readSegmentFile((dir / "trip_dup_1.seg").string(), *second).ok);
+    ASSERT_EQ(second->size(), 1u);
+    EXPECT_EQ((*second)[0].east, 4);
+}
+
 TEST_F(Logsplit, NameAFileCannotHoldIsReportedAndTheRunGoesOn) {
     std::string longName(300, 'n');
     write("trip.txt", std::string("M UTM\nN New Track Log Start - ") + longName +
