@@ -9,6 +9,9 @@ CListView::CListView(bool multipleSelection, QWidget* parent) : QListWidget(pare
     setFlow(QListView::TopToBottom);
     setWrapping(true);
     setResizeMode(QListView::Adjust);
+    // By pixels, so that a row wider than the list (a long path) can be
+    // scrolled into view rather than only whole columns.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(multipleSelection ? QAbstractItemView::ExtendedSelection
                                        : QAbstractItemView::SingleSelection);
     setSelectionRectVisible(multipleSelection);

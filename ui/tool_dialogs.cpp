@@ -17,15 +17,16 @@ std::map<int, DialogTemplate> buildTemplates() {
     DialogTemplate chain;
     chain.resourceId = 131;
     chain.caption = "Aktivní filtry";
-    chain.width = 230;
+    // Wide enough for the longer of the two titles the model gives it.
+    chain.width = 290;
     chain.height = 122;
     chain.closeButton = false;
     chain.controls = {
-        {1004, K::ListView, "", 7, 7, 160, 108, 0},
-        {1005, K::Button, "Nahoru", 173, 7, 50, 14, 0},
-        {1006, K::Button, "Dolů", 173, 25, 50, 14, 0},
-        {1007, K::Button, "Přidat", 173, 61, 50, 14, 0},
-        {1008, K::Button, "Smazat", 173, 79, 50, 14, 0},
+        {1004, K::ListView, "", 7, 7, 220, 108, 0},
+        {1005, K::Button, "Nahoru", 233, 7, 50, 14, 0},
+        {1006, K::Button, "Dolů", 233, 25, 50, 14, 0},
+        {1007, K::Button, "Přidat", 233, 61, 50, 14, 0},
+        {1008, K::Button, "Smazat", 233, 79, 50, 14, 0},
     };
     t[131] = chain;
 

@@ -2,9 +2,11 @@
 // their validation, the filter choice, the chain, track list and blocks windows.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -109,6 +111,7 @@ class DialogsTest : public QObject {
     void configureTrackShowsTheChosenColour();
     void modalChoicesFromTheBlocksDialog();
     void trackColourThroughTheTrackList();
+    void toolWindowsShowWholeTitlesAndRows();
 };
 
 void DialogsTest::parameterDialogsHaveTheirCaptionsAndControls() {
@@ -613,6 +616,37 @@ void DialogsTest::trackColourThroughTheTrackList() {
     app.ui().trackListDialog()->button(1016)->click();
     QCOMPARE(model.findTrack(1)->colour, 0x00FF00u);
     QCOMPARE(model.findTrack(2)->colour, 0xFFFFFFu);
+}
+
+void DialogsTest::toolWindowsShowWholeTitlesAndRows() {
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(QString());
+    ApplicationModel& model = app.model();
+
+    // Each title fits its title bar, with room left for the bar's icon and buttons.
+    for (ToolDialog d : {ToolDialog::Blocks, ToolDialog::TrackList, ToolDialog::MatchingChain,
+                         ToolDialog::MergingChain}) {
+        CBaseDialog* w = app.ui().toolDialog(d);
+        QFont bold = w->font();
+        bold.setBold(true);
+        int title = QFontMetrics(bold).horizontalAdvance(w->windowTitle());
+        QVERIFY2(title + 96 <= w->width(), qPrintable(w->windowTitle()));
+    }
+
+    // A row longer than its list can be scrolled into view.
+    const std::string path =
+        "/home/user/recordings/2022/february/guichet_climb_dmm_guichet_asc_orux_20220209_0.seg";
+    model.tracks.push_back(TrackRecord{model.nextTrackId++, path, 0xFFFFFF});
+    model.tracksDirty = true;
+    model.addBlock();
+    model.findBlock(1)->secondaryTrackIds = {1};
+    model.showBlock(1);
+    CListView* list = app.ui().blocksDialog()->listView(1025);
+    QCOMPARE(list->itemText(0).toStdString(), "1:" + path);
+    int hidden = list->visualItemRect(list->item(0)).width() - list->viewport()->width();
+    QVERIFY(hidden > 0);
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() >= hidden);
 }
 
 QTEST_MAIN(DialogsTest)
