@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <clocale>
@@ -48,9 +52,27 @@ struct ScriptedDesktop {
     ScriptedDesktop& operator=(const ScriptedDesktop&) = delete;
 };
 
+// Builds a Czech language for the C library into a folder of its own when the
+// system has none installed (once per process; false when that fails too).
+inline bool buildCzechLocale() {
+    static const bool built = [] {
+        static QTemporaryDir folder;  // lives as long as the process
+        if (!folder.isValid())
+            return false;
+        QString target = folder.filePath("cs_CZ.UTF-8");
+        QProcess localedef;
+        localedef.start("localedef", {"-c", "-i", "cs_CZ", "-f", "UTF-8", target});
+        if (!localedef.waitForFinished(30000) || !QFileInfo::exists(target))
+            return false;
+        qputenv("LOCPATH", QFile::encodeName(folder.path()));
+        return true;
+    }();
+    return built;
+}
+
 // Switches number formatting to a language that writes a decimal comma, as
 // the application object does on a Czech desktop; restores the previous one
-// when it goes. `active` is false when no such language is installed.
+// when it goes. `active` is false when no such language can be had.
 struct CommaLocale {
     std::string previous;
     bool active = false;
@@ -58,19 +80,26 @@ struct CommaLocale {
     CommaLocale() {
         if (const char* current = std::setlocale(LC_NUMERIC, nullptr))
             previous = current;
-        for (const char* name : {"cs_CZ.UTF-8", "cs_CZ.utf8", "cs_CZ", "de_DE.UTF-8", "de_DE.utf8",
-                                 "fr_FR.UTF-8", "fr_FR.utf8"}) {
-            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
-                *std::localeconv()->decimal_point == ',') {
-                active = true;
-                return;
-            }
-        }
+        if (trySet() || (buildCzechLocale() && trySet()))
+            return;
         std::setlocale(LC_NUMERIC, previous.c_str());
     }
     ~CommaLocale() { std::setlocale(LC_NUMERIC, previous.c_str()); }
     CommaLocale(const CommaLocale&) = delete;
     CommaLocale& operator=(const CommaLocale&) = delete;
+
+  private:
+    bool trySet() {
+        for (const char* name : {"cs_CZ.UTF-8", "cs_CZ.utf8", "cs_CZ", "de_DE.UTF-8", "de_DE.utf8",
+                                 "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+                *std::localeconv()->decimal_point == ',') {
+                active = true;
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 // Mouse events sent straight to a widget, as the window system delivers them.
