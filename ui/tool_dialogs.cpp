@@ -47,6 +47,7 @@ std::map<int, DialogTemplate> buildTemplates() {
     tracks.caption = "Záznamy křivek";
     tracks.width = 421;
     tracks.height = 210;
+    tracks.closeButton = false;  // a caption without a system menu
     tracks.controls = {
         {1013, K::ListView, "", 7, 9, 407, 178, StyleMultiSelect},
         {1007, K::Button, "Přidat", 7, 188, 50, 14, 0},

@@ -112,6 +112,7 @@ class DialogsTest : public QObject {
     void modalChoicesFromTheBlocksDialog();
     void trackColourThroughTheTrackList();
     void toolWindowsShowWholeTitlesAndRows();
+    void titleBarsHaveACloseButtonOnlyWithASystemMenu();
 };
 
 void DialogsTest::parameterDialogsHaveTheirCaptionsAndControls() {
@@ -647,6 +648,36 @@ void DialogsTest::toolWindowsShowWholeTitlesAndRows() {
     int hidden = list->visualItemRect(list->item(0)).width() - list->viewport()->width();
     QVERIFY(hidden > 0);
     QTRY_VERIFY(list->horizontalScrollBar()->maximum() >= hidden);
+}
+
+void DialogsTest::titleBarsHaveACloseButtonOnlyWithASystemMenu() {
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(QString());
+    CConfigureTrack configure(0xFFFFFF, nullptr);
+    struct Case {
+        const char* name;
+        QWidget* window;
+        bool closeButton;
+    };
+    const Case cases[] = {
+        {"matching chain", app.ui().toolDialog(ToolDialog::MatchingChain), false},
+        {"merging chain", app.ui().toolDialog(ToolDialog::MergingChain), false},
+        {"track list", app.ui().toolDialog(ToolDialog::TrackList), false},
+        {"track settings", &configure, true},
+    };
+    for (const Case& c : cases) {
+        Qt::WindowFlags flags = c.window->windowFlags();
+        QVERIFY2(flags.testFlag(Qt::WindowTitleHint), c.name);
+        QVERIFY2(flags.testFlag(Qt::WindowCloseButtonHint) == c.closeButton, c.name);
+    }
+    // Without the button, Escape still puts the window away until the next rebuild.
+    CBaseDialog* tracks = app.ui().toolDialog(ToolDialog::TrackList);
+    QVERIFY(tracks->isVisible());
+    QTest::keyClick(tracks, Qt::Key_Escape);
+    QVERIFY(!tracks->isVisible());
+    app.model().rebuild(true);
+    QVERIFY(tracks->isVisible());
 }
 
 QTEST_MAIN(DialogsTest)
