@@ -249,8 +249,8 @@ void CParameterDialog::browseSegmentFile() {
         save->fileName.clear();
 }
 
-// Enter in a field and Escape hide the window like its close button; the
-// values stay as the last change left them.
+// Escape and the close button only hide the window (Enter presses nothing,
+// there is no default button); the values stay as the last change left them.
 void CParameterDialog::onOk() {
     hide();
 }
