@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QStringList>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         // The application object takes its own options (-platform, -style, ...)
         // out of the arguments first.
         QApplication app(argc, argv);
+        // Files and messages always use a decimal point, whatever the desktop's language.
+        std::setlocale(LC_NUMERIC, "C");
         CommandLine line = parseCommandLine(app.arguments());
         if (line.form == CommandLine::Form::Error)
             return usageError(line);
