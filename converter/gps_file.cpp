@@ -163,8 +163,9 @@ double readNumber(std::string_view text) {
 }
 
 std::string_view capture(const ParserCaptures& captures, int index) {
-    auto it = captures.find(index);
-    if (it == captures.end())
+    // lower_bound, not find: only it is sure to give the first of equal keys.
+    auto it = captures.lower_bound(index);
+    if (it == captures.end() || it->first != index)
         return {};
     return it->second;
 }
