@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo asan fuzz bench install clean
+.PHONY: all deps configure build test demo asan fuzz bench install package clean
 
 all: build
 
@@ -42,6 +42,10 @@ bench: build
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package (CPack) of the programs, desktop files, icon and examples, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan fuzz-build

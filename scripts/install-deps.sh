@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev
           libgeographiclib-dev geographiclib-tools qt6-base-dev qt6-base-dev-tools libgl-dev
-          clang libclang-rt-14-dev python3 locales)
+          clang libclang-rt-14-dev python3 locales dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
