@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "app/track_file.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
 
@@ -209,7 +210,22 @@ void ApplicationModel::rebuildDialogs() {
     ui_->showToolDialog(ToolDialog::MergingChain);
 }
 
+int ApplicationModel::projectGrid() const {
+    std::vector<std::string> paths;
+    for (const TrackRecord& track : tracks)
+        paths.push_back(track.path);
+    if (projectGridPaths_ && *projectGridPaths_ == paths)
+        return projectGrid_;
+    projectGrid_ = 0;
+    for (const std::string& path : paths)
+        if ((projectGrid_ = trackFileGrid(path)) != 0)
+            break;
+    projectGridPaths_ = std::move(paths);
+    return projectGrid_;
+}
+
 void ApplicationModel::rebuildPipeline() {
+    projectGridPaths_.reset();  // the files may have changed since
     if (!displayManager)
         return;
     struct TrackDisplays {

@@ -117,6 +117,12 @@ class ApplicationModel {
         return chainIndex == kMergingChainIndex ? mergingChain : matchingChain;
     }
 
+    // The grid every track is drawn and matched in: the EPSG code (core/grid.h)
+    // of the first track in the list whose file's first point carries one; 0
+    // when none does. Cheap to call often: the files are looked at again only
+    // when the list of tracks changes or the pipeline is rebuilt.
+    int projectGrid() const;
+
     // Project files; both report failures in message boxes and return false.
     // A failed load leaves the model as it was.
     bool saveProject(const std::string& path);
@@ -149,6 +155,9 @@ class ApplicationModel {
     std::vector<std::string> trackChoiceRows() const;
     std::vector<int32_t> chosenTrackIds();
 
+    // The track paths `projectGrid_` was found for.
+    mutable std::optional<std::vector<std::string>> projectGridPaths_;
+    mutable int projectGrid_ = 0;
     std::unique_ptr<UserInterface> fallbackUi_;
     UserInterface* ui_ = nullptr;
 };

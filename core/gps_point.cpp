@@ -3,6 +3,11 @@
 #include <cstring>
 
 #include "core/archive.h"
+#include "core/grid.h"
+
+int GPSPoint::grid() const {
+    return ::grid::fromStoredValue(reserved[0]);
+}
 
 void encodePoint(const GPSPoint& point, uint8_t* out) {
     std::memcpy(out, &point.kind, 4);

@@ -8,6 +8,11 @@ class ExtendedArchive;
 // One track point: the coordinates read from a log plus three values derived
 // from the point's place in its track (valid for the buffer that last
 // recomputed them). Copied by value everywhere.
+//
+// Two of the reserved doubles carry what a recording knows beyond north/east:
+// reserved[0] the EPSG code of the grid north/east are in (core/grid.h),
+// reserved[1] the time of the fix in seconds since 1970-01-01 UTC (fractions
+// kept); 0 for unknown, as in every file that does not set them.
 struct GPSPoint {
     enum Kind : int32_t { KindNone = 0, KindUtm = 2 };
 
@@ -26,6 +31,12 @@ struct GPSPoint {
         east = easting;
         altitude = alt;
     }
+
+    // The grid's EPSG code, 0 when unknown or when the stored value names no grid.
+    int grid() const;
+    void setGrid(int epsg) { reserved[0] = epsg; }
+    double time() const { return reserved[1]; }
+    void setTime(double secondsSince1970) { reserved[1] = secondsSince1970; }
 };
 
 // Distance of two points in the east/north plane; altitude does not count.

@@ -433,6 +433,30 @@ TEST_F(ModelTest, SavingTheMergedTrack) {
     EXPECT_EQ(ui.saveAnswers.size(), 1u);
 }
 
+TEST_F(ModelTest, ProjectGridIsThatOfTheFirstTrackWhoseFirstPointCarriesOne) {
+    auto writeWithGrid = [this](const std::string& name, int grid) {
+        GPSPointBuffer b = apptest::route(3);
+        b[0].setGrid(grid);
+        std::string path = dir.file(name);
+        EXPECT_TRUE(writeSegmentFile(path, b));
+        return path;
+    };
+    EXPECT_EQ(model.projectGrid(), 0);  // no tracks
+    addTrack(dir.file("missing.seg"));
+    addTrack(apptest::writeRoute(dir, "plain.seg", 5));  // points without a grid
+    EXPECT_EQ(model.projectGrid(), 0);
+    addTrack(writeWithGrid("zone31.seg", 32631));
+    addTrack(writeWithGrid("zone32.seg", 32632));
+    EXPECT_EQ(model.projectGrid(), 32631);
+    model.deleteTracks({3});
+    EXPECT_EQ(model.projectGrid(), 32632);
+    // A file that changes on disk counts after the next rebuild.
+    writeWithGrid("plain.seg", 32733);
+    EXPECT_EQ(model.projectGrid(), 32632);
+    model.rebuild(false);
+    EXPECT_EQ(model.projectGrid(), 32733);
+}
+
 TEST_F(ModelTest, ClearAndShutdown) {
     addTrack("/a.seg");
     addBlock(1, {});
