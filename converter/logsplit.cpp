@@ -26,48 +26,81 @@ bool isUsableTrackLogName(const std::string& name) {
     return name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
 }
 
+namespace {
+
+void printLine(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// "File "NAME" line N: WHAT" for a read that failed at a known line.
+std::string readFailureText(const std::string& path, const GPSFile& file) {
+    std::string text = "File \"" + path + "\"";
+    if (file.errorLine > 0)
+        text += " line " + std::to_string(file.errorLine);
+    if (!file.errorText.empty())
+        text += ": " + file.errorText;
+    return text;
+}
+
+}  // namespace
+
 int runLogsplit(int argc, const char* const argv[]) {
     if (argc != 2) {
-        std::fputs("logsplit gpsdatafile.txt", stdout);
-        std::fflush(stdout);
+        printLine("logsplit gpsdatafile.txt");
         return -1;
     }
     const std::string argument = argv[1];
     GPSFile file;
     file.addRef();  // a local object: no holder may delete it
     if (file.read(argument) != GPSFile::ReadOk) {
-        std::fputs("File read or parsing failed\n", stdout);
-        std::fflush(stdout);
+        showMessage("Error", readFailureText(argument, file));
+        printLine("File read or parsing failed\n");
         return -1;
     }
     const std::string base = logsplitBase(argument);
+    size_t points = 0;
+    int failures = 0;
     try {
         for (auto& log : file.trackLogs) {
             int counter = 0;
             for (auto& segment : log->segments) {
                 std::string outputName = segmentOutputName(base, log->name, counter);
+                points += segment->points.size();
+                std::string reason;
                 if (!isUsableTrackLogName(log->name)) {
-                    showMessage("Error", segmentSaveFailedText(outputName));
+                    reason = "the track log's name cannot be part of a file name";
                 } else {
-                    SaveGPSSegmentFilter writer(outputName, false);
-                    writer.addRef();
                     GPSPointBuffer buffer;
                     buffer.addRef();
                     // The segment is not needed after this, so its points move to
                     // the buffer block by block instead of being held twice.
                     segment->points.moveInto(buffer.elements);
-                    writer.process(PointBufferHolder(&buffer));
+                    if (writeSegmentFile(outputName, buffer, &reason))
+                        reason.clear();
+                    else if (reason.empty())
+                        reason = "write error";
+                }
+                if (!reason.empty()) {
+                    showMessage("Error", segmentSaveFailedText(outputName, reason));
+                    ++failures;
                 }
                 ++counter;
             }
             log->segments.clear();
         }
     } catch (...) {
-        std::fputs("Conversion failed\n", stdout);
-        std::fflush(stdout);
+        printLine("Conversion failed\n");
         return -1;
     }
-    std::fputs("Conversion completed\n", stdout);
-    std::fflush(stdout);
+    // A segment file that could not be written is lost output: never report
+    // that as a completed conversion.
+    if (failures > 0) {
+        printLine("Conversion failed\n");
+        return -1;
+    }
+    if (points == 0)
+        showMessage("Warning", "File \"" + argument + "\" holds no track point");
+    printLine("Conversion completed\n");
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
@@ -27,15 +28,19 @@ FILE* AtomicFile::open() {
         target_.substr(0, nameStart) + target_.substr(nameStart, kMaxNameKept) + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    error_ = 0;
     int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    if (fd < 0) {
+        error_ = errno;
         return nullptr;
+    }
     // mkstemp creates the file private; give it the mode a plain create would.
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
+        error_ = errno;
         ::close(fd);
         ::unlink(name.data());
         return nullptr;
@@ -45,22 +50,34 @@ FILE* AtomicFile::open() {
 }
 
 bool AtomicFile::commit(bool writesOk) {
+    int callerError = errno;
     if (file_ == nullptr)
         return false;
     bool ok = writesOk;
+    error_ = ok ? 0 : (callerError != 0 ? callerError : EIO);
+    auto failed = [&] {
+        if (ok)
+            error_ = errno != 0 ? errno : EIO;
+        ok = false;
+    };
+    errno = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0)
-        ok = false;
+        failed();
     if (ok && ::fsync(::fileno(file_)) != 0 && errno != EINVAL)
-        ok = false;
+        failed();
     if (std::fclose(file_) != 0)
-        ok = false;
+        failed();
     file_ = nullptr;
     if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0)
-        ok = false;
+        failed();
     if (!ok)
         ::unlink(temp_.c_str());
     temp_.clear();
     return ok;
+}
+
+std::string AtomicFile::errorText() const {
+    return error_ == 0 ? std::string() : std::string(std::strerror(error_));
 }
 
 void AtomicFile::discard() {

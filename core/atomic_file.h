@@ -16,8 +16,13 @@ class AtomicFile {
     // Creates the temporary file; null when it cannot be created.
     FILE* open();
     // Flushes, closes and renames; false (and the target untouched) on any error.
-    // `writesOk` lets the caller report a write failure it detected itself.
+    // `writesOk` lets the caller report a write failure it detected itself; pass
+    // it straight after that failure, so that errno still tells why.
     bool commit(bool writesOk = true);
+    // Why open or commit failed: an errno value (0 when nothing failed), and
+    // the system's text for it.
+    int error() const { return error_; }
+    std::string errorText() const;
     void discard();
     // Gives up the stream to a caller that closes it itself (commit then only renames).
     FILE* stream() const { return file_; }
@@ -26,6 +31,7 @@ class AtomicFile {
     std::string target_;
     std::string temp_;
     FILE* file_ = nullptr;
+    int error_ = 0;
 };
 
 // Path helpers. Both '/' and '\\' separate path components.

@@ -9,6 +9,11 @@ std::string segmentSaveFailedText(const std::string& fileName) {
     return "File \"" + fileName + "\" save failed";
 }
 
+std::string segmentSaveFailedText(const std::string& fileName, const std::string& reason) {
+    std::string text = segmentSaveFailedText(fileName);
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 std::string segmentLoadFailedText(const std::string& path) {
     return "File \"" + path + "\" load failed";
 }
@@ -36,11 +41,15 @@ SegmentReadResult readSegmentFile(const std::string& path, Buffer<GPSPoint>& buf
     return result;
 }
 
-bool writeSegmentFile(const std::string& path, const Buffer<GPSPoint>& buffer) {
+bool writeSegmentFile(const std::string& path, const Buffer<GPSPoint>& buffer,
+                      std::string* reason) {
     AtomicFile out(path);
     FILE* file = out.open();
-    if (file == nullptr)
+    if (file == nullptr) {
+        if (reason != nullptr)
+            *reason = out.errorText();
         return false;
+    }
     bool ok = true;
     {
         FILEArchiveDataSource source(file, false);  // AtomicFile closes the stream
@@ -54,7 +63,11 @@ bool writeSegmentFile(const std::string& path, const Buffer<GPSPoint>& buffer) {
             ok = false;
         }
     }
-    return out.commit(ok);
+    if (out.commit(ok))
+        return true;
+    if (reason != nullptr)
+        *reason = out.errorText();
+    return false;
 }
 
 std::string SaveGPSSegmentFilter::targetFor(const std::string& name) const {
@@ -74,8 +87,9 @@ PointBufferHolder SaveGPSSegmentFilter::process(PointBufferHolder input) {
     std::string target = targetFor(bufferName(input.get()));
     if (target.empty())
         return input;
-    if (!writeSegmentFile(target, *input))
-        showMessage("Error", segmentSaveFailedText(target));
+    std::string reason;
+    if (!writeSegmentFile(target, *input, &reason))
+        showMessage("Error", segmentSaveFailedText(target, reason));
     return input;
 }
 

@@ -21,10 +21,14 @@ struct SegmentReadResult {
 // recompute or name it and shows no message.
 SegmentReadResult readSegmentFile(const std::string& path, Buffer<GPSPoint>& buffer);
 // Writes `buffer` to `path` atomically; false when the file could not be
-// created or written (the previous file then stays as it was). No message.
-bool writeSegmentFile(const std::string& path, const Buffer<GPSPoint>& buffer);
+// created or written (the previous file then stays as it was), with the
+// system's text for the cause in `reason` when given. No message.
+bool writeSegmentFile(const std::string& path, const Buffer<GPSPoint>& buffer,
+                      std::string* reason = nullptr);
 
 std::string segmentSaveFailedText(const std::string& fileName);
+// The same with the cause after it: "File "NAME" save failed: REASON".
+std::string segmentSaveFailedText(const std::string& fileName, const std::string& reason);
 std::string segmentLoadFailedText(const std::string& path);
 
 // Passes its input through unchanged and writes it to a file on the way.

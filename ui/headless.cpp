@@ -187,8 +187,9 @@ int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const Comma
         return ExitFailed;
     }
     std::string out = utf8(line.output);
-    if (!writeSegmentFile(out, *result)) {
-        ui.messageBox("Error", segmentSaveFailedText(out));
+    std::string reason;
+    if (!writeSegmentFile(out, *result, &reason)) {
+        ui.messageBox("Error", segmentSaveFailedText(out, reason));
         return ExitFailed;
     }
     // Something went wrong on the way (a track that could not be read): the
@@ -210,8 +211,9 @@ int exportTrack(ApplicationModel& model, HeadlessUserInterface& ui, const Comman
         return ExitFailed;  // the segment file was not read: nothing to write
     GPSPointBuffer empty;
     std::string out = utf8(line.output);
-    if (!writeSegmentFile(out, output ? *output : empty)) {
-        ui.messageBox("Error", segmentSaveFailedText(out));
+    std::string reason;
+    if (!writeSegmentFile(out, output ? *output : empty, &reason)) {
+        ui.messageBox("Error", segmentSaveFailedText(out, reason));
         return ExitFailed;
     }
     return clean ? ExitOk : ExitFailed;

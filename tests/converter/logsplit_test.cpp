@@ -1,14 +1,19 @@
 #include "converter/logsplit.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -33,33 +38,49 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// How the child is started: limits and the user it runs as.
+struct RunOptions {
+    long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
+    bool unprivileged = false;     // drop root, so that permission bits apply
+};
+
 // Runs logsplit as a user would, in `cwd`, and collects its output.
-RunResult runLogsplitBinary(const std::vector<std::string>& args, const fs::path& cwd) {
-    fs::path outPath = cwd / ".stdout";
-    fs::path errPath = cwd / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+RunResult runLogsplitBinary(const std::vector<std::string>& args, const fs::path& cwd,
+                            const RunOptions& options = {}) {
+    fs::path outPath = cwd.parent_path() / (cwd.filename().string() + ".stdout");
+    fs::path errPath = cwd.parent_path() / (cwd.filename().string() + ".stderr");
     std::vector<std::string> argv0 = {LOGSPLIT_PATH};
     argv0.insert(argv0.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv0)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    fs::path previous = fs::current_path();
-    fs::current_path(cwd);
-    pid_t pid = 0;
     RunResult result;
-    int spawned = posix_spawn(&pid, LOGSPLIT_PATH, &actions, nullptr, argv.data(), environ);
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    pid_t pid = ::fork();
+    if (pid < 0)
         return result;
+    if (pid == 0) {
+        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(cwd.c_str()) != 0)
+            ::_exit(120);
+        if (options.fileSizeLimit >= 0) {
+            // Past the limit a write fails with EFBIG instead of killing the process.
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
+                                   static_cast<rlim_t>(options.fileSizeLimit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(121);
+        }
+        if (options.unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(122);
+        ::execve(LOGSPLIT_PATH, argv.data(), environ);
+        ::_exit(123);
+    }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    ::waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.out = slurp(outPath);
     result.err = slurp(errPath);
@@ -109,23 +130,34 @@ const char* const kUtmLog =
 
 TEST_F(Logsplit, ArgumentCountAndReadFailures) {
     write("bad.txt", "M XYZ\n");
+    write("third.txt", "M UTM\nN New Track Log Start - A, 1\nT 33U x\n");
     fs::create_directories(dir / "folder.txt");
     struct Case {
         std::vector<std::string> args;
         const char* out;
+        const char* err;
     } cases[] = {
-        {{}, "logsplit gpsdatafile.txt"},
-        {{"a.txt", "b.txt"}, "logsplit gpsdatafile.txt"},
-        {{"missing.txt"}, "File read or parsing failed\n"},
-        {{"bad.txt"}, "File read or parsing failed\n"},
-        {{"folder.txt"}, "File read or parsing failed\n"},
+        {{}, "logsplit gpsdatafile.txt", ""},
+        {{"a.txt", "b.txt"}, "logsplit gpsdatafile.txt", ""},
+        {{"missing.txt"},
+         "File read or parsing failed\n",
+         "Error: File \"missing.txt\": cannot open the file\n"},
+        {{"bad.txt"},
+         "File read or parsing failed\n",
+         "Error: File \"bad.txt\" line 1: mode line does not match its pattern\n"},
+        {{"third.txt"},
+         "File read or parsing failed\n",
+         "Error: File \"third.txt\" line 3: UTM point does not match its pattern\n"},
+        {{"folder.txt"},
+         "File read or parsing failed\n",
+         "Error: File \"folder.txt\" line 1: read error\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);
         RunResult r = runLogsplitBinary(c.args, dir);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.err);
     }
     EXPECT_TRUE(segFiles(dir).empty());
 }
@@ -159,12 +191,21 @@ TEST_F(Logsplit, WritesByteExactSegmentFilesNamedPerLog) {
     EXPECT_EQ(slurp(dir / "trip_A_1.seg"), expected);
 }
 
+// An empty log is no error, but the user learns that it held nothing.
 TEST_F(Logsplit, NoTrackLogMeansNoFile) {
     write("empty.txt", "M UTM\n");
     RunResult r = runLogsplitBinary({"empty.txt"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Conversion completed\n");
+    EXPECT_EQ(r.err, "Warning: File \"empty.txt\" holds no track point\n");
     EXPECT_TRUE(segFiles(dir).empty());
+
+    // Track logs whose segments hold no point are just as empty.
+    write("hollow.txt", "M UTM\nN New Track Log Start - A, 1\nN New Track Segment Start\n");
+    r = runLogsplitBinary({"hollow.txt"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\n");
+    EXPECT_EQ(r.err, "Warning: File \"hollow.txt\" holds no track point\n");
 }
 
 // Output always lands next to the input: only a "." in the last path
@@ -204,13 +245,15 @@ TEST_F(Logsplit, TrackLogNames) {
     // With this folder in place the name would reach outside the input's folder.
     fs::create_directories(dir / "trip_x");
     RunResult r = runLogsplitBinary({"trip.txt"}, dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Conversion completed\n");
-    EXPECT_EQ(r.err,
-              "Error: File \"trip_x/../../escape_0.seg\" save failed\n"
-              "Error: File \"trip_back\\slash_0.seg\" save failed\n"
-              "Error: File \"trip_._0.seg\" save failed\n"
-              "Error: File \"trip_.._0.seg\" save failed\n");
+    // The refused names lose output: the run goes on but does not report success.
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Conversion failed\n");
+    const std::string refused =
+        " save failed: the track log's name cannot be part of a file name\n";
+    EXPECT_EQ(r.err, "Error: File \"trip_x/../../escape_0.seg\"" + refused +
+                         "Error: File \"trip_back\\slash_0.seg\"" + refused +
+                         "Error: File \"trip_._0.seg\"" + refused +
+                         "Error: File \"trip_.._0.seg\"" + refused);
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape_0.seg"));
     EXPECT_EQ(segFiles(dir), (std::set<std::string>{"trip__0.seg", "trip_ok name_0.seg",
                                                     "trip_dup_0.seg", "trip_dup_1.seg"}));
@@ -247,10 +290,105 @@ TEST_F(Logsplit, NameAFileCannotHoldIsReportedAndTheRunGoesOn) {
     write("trip.txt", std::string("M UTM\nN New Track Log Start - ") + longName +
                           ", 1\nT 33U 1 2 x; 3; 0;\nN New Track Log Start - B, 1\n");
     RunResult r = runLogsplitBinary({"trip.txt"}, dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Conversion completed\n");
-    EXPECT_EQ(r.err, "Error: File \"trip_" + longName + "_0.seg\" save failed\n");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Conversion failed\n");
+    EXPECT_EQ(r.err,
+              "Error: File \"trip_" + longName + "_0.seg\" save failed: File name too long\n");
     EXPECT_EQ(segFiles(dir), (std::set<std::string>{"trip_B_0.seg"}));
+}
+
+// A log of track log A with segments of the given numbers of points.
+std::string logOfSegments(const std::vector<int>& sizes) {
+    std::string text = "M UTM\nN New Track Log Start - A, 1\n";
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        if (s > 0)
+            text += "N New Track Segment Start\n";
+        for (int i = 0; i < sizes[s]; ++i)
+            text += "T 33U " + std::to_string(600000 + i) + " 5400000 x; 300; 0;\n";
+    }
+    return text;
+}
+
+// Files that are neither the input nor a segment file: leftovers of a failed write.
+std::vector<std::string> strayFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() != ".seg" && e.path().extension() != ".txt")
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Lost output is never reported as success: every file that could not be
+// written is named with the system's reason, the others are complete, no
+// temporary file stays, and the run ends with "Conversion failed" and -1.
+TEST_F(Logsplit, WriteFailuresAreReportedWithTheirReasonAndFailTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<int> sizes;
+        RunOptions options;
+        std::function<void(const fs::path&)> prepare;
+        std::string err;
+        std::set<std::string> files;
+    } cases[] = {
+        {"file size limit",
+         {10, 200, 10},
+         {4096, false},
+         nullptr,
+         "Error: File \"trip_A_1.seg\" save failed: File too large\n",
+         {"trip_A_0.seg", "trip_A_2.seg"}},
+        {"read-only folder",
+         {1, 1},
+         {-1, true},
+         [](const fs::path& d) { fs::permissions(d, fs::perms(0555)); },
+         "Error: File \"trip_A_0.seg\" save failed: Permission denied\n"
+         "Error: File \"trip_A_1.seg\" save failed: Permission denied\n",
+         {}},
+        {"output name is a folder",
+         {1, 1},
+         {},
+         [](const fs::path& d) { fs::create_directories(d / "trip_A_0.seg"); },
+         "Error: File \"trip_A_0.seg\" save failed: Is a directory\n",
+         {"trip_A_1.seg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = dir / "run";
+        fs::create_directories(folder);
+        std::ofstream(folder / "trip.txt", std::ios::binary) << logOfSegments(c.sizes);
+        if (c.prepare)
+            c.prepare(folder);
+        RunResult r = runLogsplitBinary({"trip.txt"}, folder, c.options);
+        fs::permissions(folder, fs::perms(0755));
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "Conversion failed\n");
+        EXPECT_EQ(r.err, c.err);
+        std::set<std::string> written;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && e.path().extension() == ".seg")
+                written.insert(e.path().filename().string());
+        EXPECT_EQ(written, c.files);
+        for (const std::string& name : c.files)
+            EXPECT_EQ(fs::file_size(folder / name),
+                      8u + 52u * (name == "trip_A_1.seg" ? c.sizes[1] : c.sizes[0]));
+        EXPECT_EQ(strayFiles(folder), std::vector<std::string>{});
+        fs::remove_all(folder);
+    }
+}
+
+// A real full disk: a 1 MB tmpfs takes three of four 312 KB files.
+TEST_F(Logsplit, FullDiskIsReported) {
+    fs::path folder = dir / "small";
+    fs::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                     << "); the file size limit case covers the same path";
+    std::ofstream(folder / "trip.txt", std::ios::binary) << logOfSegments({6000, 6000, 6000, 6000});
+    RunResult r = runLogsplitBinary({"trip.txt"}, folder);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Conversion failed\n");
+    EXPECT_NE(r.err.find("save failed: No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_EQ(strayFiles(folder), std::vector<std::string>{});
+    ::umount2(folder.c_str(), MNT_DETACH);
 }
 
 TEST_F(Logsplit, DmmLogGivesPointsInUtmMetres) {

@@ -122,7 +122,7 @@ TEST_F(SegmentFiles, UncreatableFileReportsAndKeepsTheInput) {
     SaveGPSSegmentFilter save(target, false);
     EXPECT_EQ(save.process(b).get(), b.get());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Error: File \"" + target + "\" save failed");
+    EXPECT_EQ(messages[0], "Error: File \"" + target + "\" save failed: No such file or directory");
 }
 
 TEST_F(SegmentFiles, FailedWriteLeavesThePreviousFile) {
@@ -144,7 +144,7 @@ TEST_F(SegmentFiles, FailedWriteLeavesThePreviousFile) {
 
     EXPECT_EQ(bytes(path("keep.seg")), before);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Error: File \"" + path("keep.seg") + "\" save failed");
+    EXPECT_EQ(messages[0], "Error: File \"" + path("keep.seg") + "\" save failed: File too large");
     for (auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
 }
