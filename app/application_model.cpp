@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/track_file.h"
+#include "app/track_palette.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
 
@@ -51,6 +52,11 @@ std::string filterName(Filter* filter) {
 
 std::string formatItemLabel(int32_t id, const std::string& text) {
     return std::to_string(id) + ":" + text;
+}
+
+std::string trackFileName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int32_t parseItemLabelId(const std::string& label) {
@@ -254,7 +260,7 @@ void ApplicationModel::rebuildPipeline() {
                 registerCache(filter.get(), display.get());
             (index == 0 ? pair.matching : pair.merging) = display;
         }
-        displayManager->addTrackDisplay(pair.matching.get(), track.colour);
+        displayManager->addTrackDisplay(pair.matching.get(), track.colour, trackFileName(track.path));
         displays[track.id] = pair;
     }
 
@@ -268,6 +274,7 @@ void ApplicationModel::rebuildPipeline() {
         shown.mergedCache = new InvalidableGPSPointBufferHolder;
         shown.matchColour = block.matchColour;
         shown.mergedColour = block.mergedColour;
+        shown.name = block.name;
         InvalidatableCache* merged = shown.mergedCache.get();
         if (block.mergingFilter) {
             resetCaches(block.mergingFilter.get());
@@ -309,13 +316,18 @@ void ApplicationModel::addTracks() {
     std::vector<std::string> paths = ui_->openFiles("seg", kSegmentFileFilter, true);
     if (paths.empty())
         return;
+    std::vector<COLORREF> used;
+    for (const TrackRecord& track : tracks)
+        used.push_back(track.colour);
     for (const std::string& path : paths) {
         if (nextTrackId == kIdsExhausted)
             break;
         TrackRecord track;
         track.id = nextTrackId++;
         track.path = path;
-        track.colour = kColourWhite;
+        // Each new track its own colour; loaded tracks keep theirs.
+        track.colour = nextTrackColour(used);
+        used.push_back(track.colour);
         tracks.push_back(track);
     }
     tracksDirty = true;

@@ -36,6 +36,9 @@ struct MergingBlock {
 std::string formatItemLabel(int32_t id, const std::string& text);
 // The id of a list row: the text before the first ':' read like atoi.
 int32_t parseItemLabelId(const std::string& label);
+// The file name of a track's path without its folders, as the legend and the
+// track list show it.
+std::string trackFileName(const std::string& path);
 
 // A counter at this value has no fresh id left: it is never handed out.
 constexpr int32_t kIdsExhausted = INT32_MAX;

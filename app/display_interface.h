@@ -76,6 +76,18 @@ class WindowDisplayInterface : public DisplayInterface<GPSPoint> {
         if (toPixelSegment(ax, ay, bx, by, s))
             drawPixelSegment(s, colour);
     }
+    // A cross centred on a point, each arm `arm` screen pixels long whatever
+    // the zoom (times `pixelRatio` device pixels); nothing when the point
+    // cannot be placed.
+    void drawScreenCross(const GPSPoint& point, int arm, COLORREF colour) {
+        auto [x, y] = project(point);
+        double a = arm * pixelRatio;
+        PixelSegment s;
+        if (toPixelSegment(x - a, y, x + a, y, s))
+            drawPixelSegment(s, colour);
+        if (toPixelSegment(x, y - a, x, y + a, s))
+            drawPixelSegment(s, colour);
+    }
     // Draws whatever is still held back; called when a picture is complete.
     virtual void finish() {}
 
@@ -83,6 +95,10 @@ class WindowDisplayInterface : public DisplayInterface<GPSPoint> {
     ViewTransform view;
     Rect clientRect;
     COLORREF currentColour = kDefaultLineColour;
+    // Device pixels per screen pixel of the surface drawn on.
+    double pixelRatio = 1.0;
+    // While set, lines are drawn as thin as the device allows (correspondences).
+    bool thin = false;
 
   protected:
     // A solid segment one pixel wide.

@@ -44,13 +44,58 @@ double spreadingScale(bool hasData, double lo, double hi, int64_t size) {
         return 0.0;
     if (size <= 0)
         return 1.0;
-    double scale = static_cast<double>(size) / (hi - lo);
+    double scale = static_cast<double>(size) * (1.0 - 2.0 * kFitMargin) / (hi - lo);
     return std::isfinite(scale) && scale > 0.0 ? scale : 0.0;
 }
 
-// Offset that puts the value v in the middle of `size` pixels.
+// Offset that puts the value v in the middle of `size` pixels; without pixels
+// v goes to the edge.
 double centringOffset(double v, int64_t size, double scale) {
     return (size > 0 ? static_cast<double>(size) / 2.0 / scale : 0.0) - v;
+}
+
+// Matches the block's secondaries whose correspondences are not cached.
+void matchBlock(BlockDisplay& block, Evaluation& evaluation) {
+    if (!block.matchingFilter)
+        return;
+    PointBufferHolder primary = evaluation.output(block.primaryMatchingDisplay);
+    for (SecondaryEntry& secondary : block.secondaries) {
+        if (!secondary.correspondenceCache || secondary.correspondenceCache->holder)
+            continue;
+        PointBufferHolder points = evaluation.output(secondary.matchingDisplay);
+        block.matchingFilter->match(primary, points, secondary.correspondenceCache->holder);
+    }
+}
+
+// Whether the block draws a merged track.
+bool drawsMergedTrack(const BlockDisplay& block) {
+    return block.mergingFilter && block.mergedColour != 0 && block.mergedCache;
+}
+
+// Merges the block unless its merged track is cached; the merged track or an
+// empty holder.
+PointBufferHolder mergedTrack(BlockDisplay& block, Evaluation& evaluation) {
+    if (!drawsMergedTrack(block))
+        return {};
+    if (!block.mergedCache->holder) {
+        matchBlock(block, evaluation);
+        RefCounterHolder<MatchPairBuffer> pairs(new MatchPairBuffer);
+        for (const SecondaryEntry& secondary : block.secondaries) {
+            MatchPair<GPSPoint> pair;
+            pair.points = evaluation.output(secondary.mergingDisplay);
+            if (secondary.correspondenceCache)
+                pair.crossInfos = secondary.correspondenceCache->holder;
+            pairs->push_back(pair);
+        }
+        PointBufferHolder merged;
+        block.mergingFilter->merge(evaluation.output(block.primaryMergingDisplay), pairs, merged);
+        // Only a named point buffer is kept; anything else is merged again next time.
+        if (auto* track = dynamic_cast<GPSPointBuffer*>(merged.get()))
+            block.mergedCache->holder = track;
+    }
+    if (!block.mergedCache->holder)
+        return {};
+    return PointBufferHolder(block.mergedCache->holder.get());
 }
 
 }  // namespace
@@ -64,44 +109,61 @@ bool DataToDisplayManager::setMode(int m) {
     return true;
 }
 
-void DataToDisplayManager::fitToWindow(bool keepProportions) {
-    if (trackDisplays.empty())
-        return;
-    RefCounterHolder<Display_CalcBounds> bounds(new Display_CalcBounds);
+std::optional<DataBox> DataToDisplayManager::drawnBounds() {
     RefCounterHolder<NormalDisplayFilter> drawer(new NormalDisplayFilter);
     Evaluation evaluation;
-    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    DataBox box;
     bool first = true;
-    for (const TrackDisplayEntry& entry : trackDisplays) {
-        PointBufferHolder points = evaluation.output(entry.display);
+    auto widen = [&](double x1, double y1, double x2, double y2) {
+        if (first) {
+            box = DataBox{x1, y1, x2, y2};
+            first = false;
+            return;
+        }
+        box.minX = std::min(box.minX, x1);
+        box.minY = std::min(box.minY, y1);
+        box.maxX = std::max(box.maxX, x2);
+        box.maxY = std::max(box.maxY, y2);
+    };
+    // Bounds of each item on their own: a normalised mode projects the
+    // distance bounds with the length of the track that supplied them.
+    auto widenBy = [&](const PointBufferHolder& points) {
+        RefCounterHolder<Display_CalcBounds> bounds(new Display_CalcBounds);
         if (points)
             drawer->drawPoints(points, RefCounterHolder<DisplayInterface<GPSPoint>>(bounds));
         auto [x1, y1] = axisValues(mode, bounds->minimum);
         auto [x2, y2] = axisValues(mode, bounds->maximum);
-        if (first) {
-            minX = x1;
-            minY = y1;
-            maxX = x2;
-            maxY = y2;
-            first = false;
-        } else {
-            minX = std::min(minX, x1);
-            minY = std::min(minY, y1);
-            maxX = std::max(maxX, x2);
-            maxY = std::max(maxY, y2);
-        }
-    }
-
+        widen(x1, y1, x2, y2);
+    };
+    for (const TrackDisplayEntry& entry : trackDisplays)
+        widenBy(evaluation.output(entry.display));
+    for (BlockDisplay& block : blockDisplays)
+        if (PointBufferHolder merged = mergedTrack(block, evaluation))
+            widenBy(merged);
+    if (first)
+        return std::nullopt;
     // No segment at all leaves the bounds crossed (minimum above maximum).
-    bool hasX = std::isfinite(minX) && std::isfinite(maxX) && minX <= maxX;
-    bool hasY = std::isfinite(minY) && std::isfinite(maxY) && minY <= maxY;
-    if (!hasX && !hasY)
+    bool hasX = std::isfinite(box.minX) && std::isfinite(box.maxX) && box.minX <= box.maxX;
+    bool hasY = std::isfinite(box.minY) && std::isfinite(box.maxY) && box.minY <= box.maxY;
+    if (!hasX || !hasY)
+        return std::nullopt;
+    if (hasMark && mode == AxisEastNorth)
+        widen(mark.east, mark.north, mark.east, mark.north);
+    return box;
+}
+
+void DataToDisplayManager::fitToWindow(bool keepProportions) {
+    if (trackDisplays.empty())
         return;
+    std::optional<DataBox> bounds = drawnBounds();
+    if (!bounds)
+        return;
+    const DataBox& b = *bounds;
 
     int64_t width = static_cast<int64_t>(clientRect.right) - clientRect.left;
     int64_t height = static_cast<int64_t>(clientRect.bottom) - clientRect.top;
-    double scaleX = spreadingScale(hasX, minX, maxX, width);
-    double scaleY = spreadingScale(hasY, minY, maxY, height);
+    double scaleX = spreadingScale(true, b.minX, b.maxX, width);
+    double scaleY = spreadingScale(true, b.minY, b.maxY, height);
     bool spreadX = scaleX > 0.0;
     bool spreadY = scaleY > 0.0;
     // An axis without extent (one place, a track parallel to an axis) takes
@@ -115,11 +177,13 @@ void DataToDisplayManager::fitToWindow(bool keepProportions) {
     if (keepProportions)
         scaleX = scaleY = std::min(scaleX, scaleY);
 
+    // Centred on both axes: with proportions kept the data sit in the middle
+    // of the longer axis instead of in a corner.
     ViewTransform& view = views[mode];
     view.scaleX = scaleX;
     view.scaleY = scaleY;
-    view.offsetX = spreadX ? -minX : centringOffset(hasX ? minX : 0.0, width, scaleX);
-    view.offsetY = spreadY ? -minY : centringOffset(hasY ? minY : 0.0, height, scaleY);
+    view.offsetX = width > 0 ? centringOffset((b.minX + b.maxX) / 2.0, width, scaleX) : -b.minX;
+    view.offsetY = height > 0 ? centringOffset((b.minY + b.maxY) / 2.0, height, scaleY) : -b.minY;
     view.valid = true;
 }
 
@@ -164,10 +228,11 @@ DisplayCacheHolder DataToDisplayManager::makeDisplay(ProcessingFiltersList<GPSPo
 }
 
 void DataToDisplayManager::addTrackDisplay(DisplayingOfProcessingFiltersListGPSPoint* display,
-                                           COLORREF colour) {
+                                           COLORREF colour, const std::string& label) {
     TrackDisplayEntry entry;
     entry.display = display;
     entry.colour = colour;
+    entry.label = label;
     trackDisplays.push_back(entry);
 }
 
@@ -208,25 +273,21 @@ void DataToDisplayManager::paint(DisplaySurface& dc) {
 
     RefCounterHolder<NormalDisplayFilter> painter(new NormalDisplayFilter);
 
-    // Correspondences first: matching runs even when they are not drawn,
-    // because the merged track needs them.
+    // Correspondences first, thin and darker than their colour: matching runs
+    // even when they are not drawn, because the merged track needs them.
+    window->thin = true;
     for (BlockDisplay& block : blockDisplays) {
-        window->currentColour = block.matchColour;
+        window->currentColour = subduedColour(block.matchColour);
         if (!block.matchingFilter)
             continue;
-        PointBufferHolder primary = evaluation.output(block.primaryMatchingDisplay);
-        for (SecondaryEntry& secondary : block.secondaries) {
-            if (!secondary.correspondenceCache || secondary.correspondenceCache->holder)
-                continue;
-            PointBufferHolder points = evaluation.output(secondary.matchingDisplay);
-            block.matchingFilter->match(primary, points, secondary.correspondenceCache->holder);
-        }
-        if (block.matchColour != 0) {
+        matchBlock(block, evaluation);
+        if (block.matchColour != 0 && showCorrespondences) {
             for (SecondaryEntry& secondary : block.secondaries)
                 if (secondary.correspondenceCache)
                     painter->drawCorrespondences(secondary.correspondenceCache->holder, target);
         }
     }
+    window->thin = false;
 
     for (const TrackDisplayEntry& entry : trackDisplays) {
         window->currentColour = entry.colour;
@@ -241,40 +302,24 @@ void DataToDisplayManager::paint(DisplaySurface& dc) {
     }
 
     for (BlockDisplay& block : blockDisplays) {
-        if (!block.mergingFilter || block.mergedColour == 0 || !block.mergedCache)
-            continue;
-        if (!block.mergedCache->holder) {
-            RefCounterHolder<MatchPairBuffer> pairs(new MatchPairBuffer);
-            for (const SecondaryEntry& secondary : block.secondaries) {
-                MatchPair<GPSPoint> pair;
-                pair.points = evaluation.output(secondary.mergingDisplay);
-                if (secondary.correspondenceCache)
-                    pair.crossInfos = secondary.correspondenceCache->holder;
-                pairs->push_back(pair);
-            }
-            PointBufferHolder merged;
-            block.mergingFilter->merge(evaluation.output(block.primaryMergingDisplay), pairs,
-                                       merged);
-            // Only a named point buffer is kept; anything else is merged again next time.
-            if (auto* track = dynamic_cast<GPSPointBuffer*>(merged.get()))
-                block.mergedCache->holder = track;
-        }
+        PointBufferHolder merged = mergedTrack(block, evaluation);
         window->currentColour = block.mergedColour;
-        if (block.mergedCache->holder)
-            painter->drawPoints(PointBufferHolder(block.mergedCache->holder.get()), target);
+        if (merged)
+            painter->drawPoints(merged, target);
     }
 
-    // The mark is a cross one data unit wide, so it grows with the zoom.
-    if (hasMark && mode == AxisEastNorth) {
-        window->currentColour = kMarkColour;
-        GPSPoint a = mark, b = mark;
-        a.east -= 0.5;
-        b.east += 0.5;
-        window->drawLine(a, b);
-        a = b = mark;
-        a.north += 0.5;
-        b.north -= 0.5;
-        window->drawLine(a, b);
-    }
+    // The mark keeps its size on the screen at any zoom.
+    if (hasMark && mode == AxisEastNorth)
+        window->drawScreenCross(mark, kMarkArm, kMarkColour);
     window->finish();
+}
+
+std::vector<LegendEntry> DataToDisplayManager::legendEntries() const {
+    std::vector<LegendEntry> entries;
+    for (const TrackDisplayEntry& entry : trackDisplays)
+        entries.push_back({entry.label, entry.colour, false});
+    for (const BlockDisplay& block : blockDisplays)
+        if (drawsMergedTrack(block))
+            entries.push_back({block.name, block.mergedColour, true});
+    return entries;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/display_interface.h"
@@ -11,10 +12,12 @@
 
 using DisplayCacheHolder = RefCounterHolder<DisplayingOfProcessingFiltersListGPSPoint>;
 
-// One track as the window draws it: its matching display and its colour.
+// One track as the window draws it: its matching display, its colour and the
+// name the legend gives it.
 struct TrackDisplayEntry {
     DisplayCacheHolder display;
     COLORREF colour = kColourWhite;
+    std::string label;
 };
 
 // One secondary track of a displayed block.
@@ -36,7 +39,36 @@ struct BlockDisplay {
     RefCounterHolder<InvalidableGPSPointBufferHolder> mergedCache;
     COLORREF matchColour = kColourWhite;   // 0: correspondences not drawn
     COLORREF mergedColour = kColourWhite;  // 0: no merged track
+    std::string name;                      // the block's name, for the legend
 };
+
+// One line of the view's legend: a track or a block's merged track.
+struct LegendEntry {
+    std::string label;
+    COLORREF colour = kColourWhite;
+    bool merged = false;
+};
+
+// The range of data values drawn on the two axes of a mode.
+struct DataBox {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+};
+
+// Share of the client area left free on each side by a fit.
+constexpr double kFitMargin = 0.04;
+// Half the length of an arm of the mark's cross, in pixels of the screen.
+constexpr int kMarkArm = 7;
+
+// Correspondence lines are drawn darker than their colour, so that they stay
+// behind the tracks they join.
+constexpr COLORREF subduedColour(COLORREF c) {
+    return makeColour(static_cast<uint8_t>(colourRed(c) * 45 / 100),
+                      static_cast<uint8_t>(colourGreen(c) * 45 / 100),
+                      static_cast<uint8_t>(colourBlue(c) * 45 / 100));
+}
 
 // The state of the main view: the axis mode, one view per mode, what is drawn
 // (filled by the model's rebuild) and the marked point. Painting evaluates the
@@ -58,10 +90,14 @@ class DataToDisplayManager {
     ViewTransform& currentView() { return views[mode]; }
     const ViewTransform& currentView() const { return views[mode]; }
 
-    // Makes all tracks fill the client rectangle in the current mode. Data
-    // without extent on an axis are centred on that axis; without any points
-    // the view stays as it was.
+    // Makes everything drawn in the current mode (tracks, merged tracks and,
+    // in the plane view, the mark) fill the client rectangle but a margin of
+    // kFitMargin on each side, centred. Data without extent on an axis are
+    // centred on that axis; without any points the view stays as it was.
     void fitToWindow(bool keepProportions);
+    // The range of everything drawn in the current mode; none without points.
+    // Evaluates what is missing (track outputs, correspondences, merges).
+    std::optional<DataBox> drawnBounds();
     // Moves the view with a drag; positions measured upward from the bottom edge.
     void pan(WindowPoint from, WindowPoint to);
     // Scales the view with a drag, anchored at the bottom-left corner.
@@ -72,7 +108,8 @@ class DataToDisplayManager {
     // A display object over `chain` with a new NormalDisplayFilter, in its cache wrapper.
     DisplayCacheHolder makeDisplay(ProcessingFiltersList<GPSPoint>* chain);
     void clearTrackDisplays() { trackDisplays.clear(); }
-    void addTrackDisplay(DisplayingOfProcessingFiltersListGPSPoint* display, COLORREF colour);
+    void addTrackDisplay(DisplayingOfProcessingFiltersListGPSPoint* display, COLORREF colour,
+                         const std::string& label = std::string());
     void clearBlockDisplays() { blockDisplays.clear(); }
     void addBlockDisplay(const BlockDisplay& block) { blockDisplays.push_back(block); }
 
@@ -86,6 +123,9 @@ class DataToDisplayManager {
     // merged tracks, the mark.
     void paint(DisplaySurface& dc);
 
+    // The legend's lines: every track, then every merged track drawn.
+    std::vector<LegendEntry> legendEntries() const;
+
     int mode = AxisEastNorth;
     std::array<ViewTransform, kAxisModeCount> views{};
     std::vector<TrackDisplayEntry> trackDisplays;
@@ -93,4 +133,7 @@ class DataToDisplayManager {
     Rect clientRect;
     bool hasMark = false;
     GPSPoint mark;
+    // Choices of the view menu, not stored in projects.
+    bool showCorrespondences = true;
+    bool showLegend = true;
 };

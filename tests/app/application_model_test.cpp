@@ -1,4 +1,5 @@
 #include "app/application_model.h"
+#include "app/track_palette.h"
 
 #include <gtest/gtest.h>
 
@@ -109,10 +110,14 @@ TEST_F(ModelTest, AddTracksGivesConsecutiveIdsAndRebuilds) {
     EXPECT_EQ(model.tracks.front().id, 1);
     EXPECT_EQ(model.tracks.back().id, 2);
     EXPECT_EQ(model.tracks.back().path, "/d/y.seg");
-    EXPECT_EQ(model.tracks.back().colour, 0xFFFFFFu);
+    // New tracks take the palette's colours in turn, not white.
+    EXPECT_EQ(model.tracks.front().colour, trackPalette()[0]);
+    EXPECT_EQ(model.tracks.back().colour, trackPalette()[1]);
     EXPECT_EQ(model.nextTrackId, 3);
     EXPECT_EQ(ui.trackList, (std::vector<std::string>{"1:/d/x.seg", "2:/d/y.seg"}));
     EXPECT_EQ(model.displayManager->trackDisplays.size(), 2u);
+    // The legend names a track by its file name.
+    EXPECT_EQ(model.displayManager->trackDisplays[1].label, "y.seg");
     EXPECT_EQ(ui.refreshes, 1);
 
     model.addTracks();  // cancelled

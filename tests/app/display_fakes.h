@@ -60,6 +60,7 @@ inline DisplayCacheHolder fixedDisplay(DataToDisplayManager& manager,
 struct Drawn {
     COLORREF colour;
     PixelSegment segment;
+    bool thin = false;
 };
 
 class RecordingDisplay : public WindowDisplayInterface {
@@ -73,7 +74,7 @@ class RecordingDisplay : public WindowDisplayInterface {
 
   protected:
     void drawPixelSegment(const PixelSegment& s, COLORREF colour) override {
-        out.push_back({colour, s});
+        out.push_back({colour, s, thin});
     }
 };
 

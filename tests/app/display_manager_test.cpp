@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/display_manager.h"
@@ -28,26 +29,32 @@ class DisplayManagerTest : public ::testing::Test {
     DataToDisplayManager manager;
 };
 
+// The share of the client area a fit spreads the data over.
+constexpr double kInner = 1.0 - 2.0 * kFitMargin;
+
+void expectWindow(std::pair<double, double> actual, double x, double y) {
+    EXPECT_NEAR(actual.first, x, 1e-9);
+    EXPECT_NEAR(actual.second, y, 1e-9);
+}
+
 TEST_F(DisplayManagerTest, FitUsesTheExtremesOfAllTracks) {
     addTrack({{0, 0}, {10, 5}});
     addTrack({{20, -5}, {40, 0}});
     manager.fitToWindow(false);
     const ViewTransform& v = manager.currentView();
     EXPECT_TRUE(v.valid);
-    EXPECT_DOUBLE_EQ(v.scaleX, 200.0 / 40.0);
-    EXPECT_DOUBLE_EQ(v.scaleY, 100.0 / 10.0);
-    EXPECT_DOUBLE_EQ(v.offsetX, 0.0);
-    EXPECT_DOUBLE_EQ(v.offsetY, 5.0);
-    // No margin: the extremes lie on the edges.
-    EXPECT_EQ(window(0, -5), std::make_pair(0.0, 100.0));
-    EXPECT_EQ(window(40, 5), std::make_pair(200.0, 0.0));
+    EXPECT_DOUBLE_EQ(v.scaleX, 200.0 * kInner / 40.0);
+    EXPECT_DOUBLE_EQ(v.scaleY, 100.0 * kInner / 10.0);
+    // The extremes lie a margin of 4 % inside the edges.
+    expectWindow(window(0, -5), 8.0, 96.0);
+    expectWindow(window(40, 5), 192.0, 4.0);
 
     manager.fitToWindow(true);
-    EXPECT_DOUBLE_EQ(v.scaleX, 5.0);
-    EXPECT_DOUBLE_EQ(v.scaleY, 5.0);
-    // Starts at the left and bottom edges, falls short of the top.
-    EXPECT_EQ(window(0, -5), std::make_pair(0.0, 100.0));
-    EXPECT_EQ(window(40, 5), std::make_pair(200.0, 50.0));
+    EXPECT_DOUBLE_EQ(v.scaleX, 200.0 * kInner / 40.0);
+    EXPECT_DOUBLE_EQ(v.scaleY, v.scaleX);
+    // Keeping proportions, the shorter axis is centred: 46 pixels of data in 100.
+    expectWindow(window(0, -5), 8.0, 73.0);
+    expectWindow(window(40, 5), 192.0, 27.0);
 }
 
 TEST_F(DisplayManagerTest, FitInANormalisedModeRunsFromZeroToOne) {
@@ -55,9 +62,10 @@ TEST_F(DisplayManagerTest, FitInANormalisedModeRunsFromZeroToOne) {
     addTrack({{0, 10}, {30, 10}, {30, 50}});  // length 70
     ASSERT_TRUE(manager.setMode(AxisFractionNorth));
     const ViewTransform& v = manager.currentView();
-    EXPECT_DOUBLE_EQ(v.offsetX, 0.0);
-    EXPECT_DOUBLE_EQ(v.scaleX, 200.0);
-    EXPECT_DOUBLE_EQ(v.scaleY, 2.0);
+    EXPECT_DOUBLE_EQ(v.scaleX, 200.0 * kInner);
+    EXPECT_DOUBLE_EQ(v.scaleY, 100.0 * kInner / 50.0);
+    EXPECT_NEAR(window(0, 0).first, 8.0, 1e-9);
+    EXPECT_NEAR(window(1, 0).first, 192.0, 1e-9);
 }
 
 TEST_F(DisplayManagerTest, ModesAreFittedOnceAndKeepTheirViews) {
@@ -73,7 +81,7 @@ TEST_F(DisplayManagerTest, ModesAreFittedOnceAndKeepTheirViews) {
 
     EXPECT_TRUE(manager.setMode(AxisDistanceAltitude));
     EXPECT_TRUE(manager.currentView().valid);
-    EXPECT_DOUBLE_EQ(manager.currentView().scaleX, 200.0 / 50.0);
+    EXPECT_DOUBLE_EQ(manager.currentView().scaleX, 200.0 * kInner / 50.0);
     manager.pan({10, 10}, {30, 10});
     ViewTransform left = manager.currentView();
 
@@ -99,8 +107,8 @@ TEST_F(DisplayManagerTest, FitWithoutExtentCentresTheData) {
     const Row rows[] = {
         {"one place", {{7, 3}, {7, 3}, {7, 3}}, 1.0, 1.0, {7, 3}},
         // Runs north: x has no extent and takes the scale of y.
-        {"north-south line", {{7, 0}, {7, 50}}, 2.0, 2.0, {7, 25}},
-        {"east-west line", {{0, 3}, {400, 3}}, 0.5, 0.5, {200, 3}},
+        {"north-south line", {{7, 0}, {7, 50}}, 2.0 * kInner, 2.0 * kInner, {7, 25}},
+        {"east-west line", {{0, 3}, {400, 3}}, 0.5 * kInner, 0.5 * kInner, {200, 3}},
     };
     for (bool keep : {false, true}) {
         for (const Row& r : rows) {
@@ -131,8 +139,8 @@ TEST_F(DisplayManagerTest, FitWithoutPointsKeepsTheView) {
     // A track with points still fits alongside an empty one.
     addTrack({{0, 0}, {20, 10}});
     manager.fitToWindow(false);
-    EXPECT_DOUBLE_EQ(manager.currentView().scaleX, 10.0);
-    EXPECT_DOUBLE_EQ(manager.currentView().scaleY, 10.0);
+    EXPECT_DOUBLE_EQ(manager.currentView().scaleX, 10.0 * kInner);
+    EXPECT_DOUBLE_EQ(manager.currentView().scaleY, 10.0 * kInner);
 }
 
 TEST_F(DisplayManagerTest, FitOverAZeroClientAreaUsesScaleOne) {
@@ -293,8 +301,9 @@ TEST_F(DisplayPaintTest, PaintsInLayersFromBackgroundToMark) {
     EXPECT_TRUE(surface.fillsBeforeFirstLine[0]);
     EXPECT_EQ(surface.finished, 1);
 
-    // 2 x 3 correspondence lines, 2 + 3 track segments, 1 merged segment, the cross.
-    std::vector<COLORREF> expected(6, kMatch);
+    // 2 x 3 correspondence lines (darker than their colour), 2 + 3 track
+    // segments, 1 merged segment, the cross.
+    std::vector<COLORREF> expected(6, subduedColour(kMatch));
     expected.insert(expected.end(), 2, kTrackA);
     expected.insert(expected.end(), 3, kTrackB);
     expected.push_back(kMerged);
@@ -308,14 +317,123 @@ TEST_F(DisplayPaintTest, PaintsInLayersFromBackgroundToMark) {
     EXPECT_EQ(merger->lastPairCount, 1u);
     EXPECT_TRUE(merger->lastPairsHadCorrespondences);
 
-    // The cross: one data unit each way around the mark.
+    // The cross: kMarkArm pixels each way around the mark at (60, 100 - 50).
     const PixelSegment& across = surface.lines[12].segment;
     const PixelSegment& down = surface.lines[13].segment;
-    EXPECT_EQ(across.x1, 59);  // 59.5 truncated
-    EXPECT_EQ(across.x2, 60);
+    EXPECT_EQ(across.x1, 60 - kMarkArm);
+    EXPECT_EQ(across.x2, 60 + kMarkArm);
     EXPECT_EQ(across.y1, 50);
-    EXPECT_EQ(down.y1, 49);  // 100 - 50.5 truncated
-    EXPECT_EQ(down.y2, 50);
+    EXPECT_EQ(across.y2, 50);
+    EXPECT_EQ(down.x1, 60);
+    EXPECT_EQ(down.y1, 50 - kMarkArm);
+    EXPECT_EQ(down.y2, 50 + kMarkArm);
+    // Zoomed in a hundred times the cross keeps its size.
+    manager.currentView().scaleX = manager.currentView().scaleY = 100.0;
+    RecordingSurface zoomed;
+    manager.paint(zoomed);
+    const PixelSegment& far = zoomed.lines.back().segment;
+    EXPECT_EQ(far.y2 - far.y1, 2 * kMarkArm);
+}
+
+TEST_F(DisplayPaintTest, CorrespondencesAreThinAndCanBeHidden) {
+    // Thin while correspondences are drawn, and only then.
+    RecordingSurface surface;
+    manager.paint(surface);
+    for (const Drawn& d : surface.lines)
+        EXPECT_EQ(d.thin, d.colour == subduedColour(kMatch)) << std::hex << d.colour;
+
+    manager.showCorrespondences = false;
+    std::vector<COLORREF> colours = paintColours();
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), subduedColour(kMatch)), 0);
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), kMerged), 1);
+    // The merged track still has its correspondences.
+    EXPECT_TRUE(merger->lastPairsHadCorrespondences);
+}
+
+TEST_F(DisplayPaintTest, LegendListsTracksAndDrawnMergedTracks) {
+    manager.trackDisplays[0].label = "a.seg";
+    manager.trackDisplays[1].label = "b.seg";
+    block().name = "Okruh";
+    std::vector<LegendEntry> entries = manager.legendEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].label, "a.seg");
+    EXPECT_EQ(entries[0].colour, kTrackA);
+    EXPECT_EQ(entries[1].label, "b.seg");
+    EXPECT_EQ(entries[1].colour, kTrackB);
+    EXPECT_EQ(entries[2].label, "Okruh");
+    EXPECT_EQ(entries[2].colour, kMerged);
+    EXPECT_TRUE(entries[2].merged);
+    // A block that draws no merged track has no line.
+    block().mergedColour = 0;
+    EXPECT_EQ(manager.legendEntries().size(), 2u);
+}
+
+// Regression: the fit looked at the tracks only, so a merged track beside
+// them, or at altitude 0 below them, lay outside the fitted view; and with
+// proportions kept the data sat in the bottom-left corner.
+TEST_F(DisplayManagerTest, FitCoversMergedTracksInEveryModeWithAMargin) {
+    RefCounterHolder<CountingMatchingFilter> matcher(new CountingMatchingFilter);
+    RefCounterHolder<CountingMergingFilter> merger(new CountingMergingFilter);
+    DisplayCacheHolder a = addTrack({{10, 10, 500}, {20, 12, 520}, {30, 10, 540}}, 0x0000FF);
+    DisplayCacheHolder b = addTrack({{10, 20, 505}, {40, 22, 530}}, 0x00FF00);
+    BlockDisplay block;
+    block.primaryMatchingDisplay = a;
+    // The merged track: this one moved one unit north, far from the tracks.
+    block.primaryMergingDisplay =
+        fixedDisplay(manager, track({{0, 60, 0}, {25, 70, 0}, {50, 60, 0}}));
+    SecondaryEntry entry;
+    entry.matchingDisplay = b;
+    entry.mergingDisplay = b;
+    entry.correspondenceCache = new InvalidableCBufferHolder;
+    block.secondaries.push_back(entry);
+    block.matchingFilter = matcher.get();
+    block.mergingFilter = merger.get();
+    block.mergedCache = new InvalidableGPSPointBufferHolder;
+    block.matchColour = 0x808080;
+    block.mergedColour = 0x00FFFF;
+    manager.addBlockDisplay(block);
+
+    for (bool keep : {false, true}) {
+        for (int mode = 0; mode < kAxisModeCount; ++mode) {
+            SCOPED_TRACE(mode + (keep ? 100 : 0));
+            manager.setMode(mode);
+            manager.fitToWindow(keep);
+            RecordingSurface surface;
+            manager.paint(surface);
+            int left = 1 << 30, right = -(1 << 30), top = 1 << 30, bottom = -(1 << 30);
+            bool mergedSeen = false;
+            for (const Drawn& d : surface.lines) {
+                mergedSeen |= d.colour == 0x00FFFF;
+                left = std::min({left, d.segment.x1, d.segment.x2});
+                right = std::max({right, d.segment.x1, d.segment.x2});
+                top = std::min({top, d.segment.y1, d.segment.y2});
+                bottom = std::max({bottom, d.segment.y1, d.segment.y2});
+            }
+            ASSERT_TRUE(mergedSeen);
+            // Margins on each side: 2 to 5 % (a pixel of truncation aside).
+            const int margins[4] = {left, 200 - right, top, 100 - bottom};
+            const int sizes[4] = {200, 200, 100, 100};
+            for (int side = 0; side < 4; ++side) {
+                EXPECT_GE(margins[side], sizes[side] * 0.02 - 1) << side;
+                if (!keep) {
+                    EXPECT_LE(margins[side], sizes[side] * 0.05 + 1) << side;
+                }
+            }
+            // Centred: opposite margins alike.
+            EXPECT_LE(std::abs(margins[0] - margins[1]), 1);
+            EXPECT_LE(std::abs(margins[2] - margins[3]), 1);
+        }
+    }
+
+    // A mark far away in the plane view is drawn, so it is fitted too.
+    GPSPoint mark;
+    mark.setUtm(-100, 300, 0);
+    manager.setMark(mark);
+    manager.setMode(AxisEastNorth);
+    manager.fitToWindow(false);
+    auto [xs, ys] = window(300, -100);
+    EXPECT_NEAR(xs, 192.0, 1e-6);
+    EXPECT_NEAR(ys, 96.0, 1e-6);
 }
 
 TEST_F(DisplayPaintTest, CachesAreFilledOnceAndRefreshDropsOnlyCorrespondences) {

@@ -308,7 +308,10 @@ void MainWindowTest::rendersExampleProject() {
     QVERIFY(countPixels(image, qRgb(255, 0, 0)) > 100);
     QVERIFY(countPixels(image, qRgb(0, 255, 0)) > 100);
     QVERIFY(countPixels(image, qRgb(0, 0, 255)) > 100);
-    QVERIFY(countPixels(image, qRgb(128, 128, 128)) > 100);
+    // Correspondences in a darker shade of their colour, under the tracks.
+    const COLORREF matchShade = subduedColour(0x808080);
+    QVERIFY(countPixels(image, qRgb(colourRed(matchShade), colourGreen(matchShade),
+                                    colourBlue(matchShade))) > 100);
     QVERIFY(countPixels(image, qRgb(255, 255, 0)) > 100);
     QVERIFY(countPixels(image, qRgb(0, 0, 0)) > image.width() * image.height() / 4);
 }
