@@ -260,7 +260,8 @@ void ApplicationModel::rebuildPipeline() {
                 registerCache(filter.get(), display.get());
             (index == 0 ? pair.matching : pair.merging) = display;
         }
-        displayManager->addTrackDisplay(pair.matching.get(), track.colour, trackFileName(track.path));
+        displayManager->addTrackDisplay(pair.matching.get(), track.colour,
+                                        trackFileName(track.path));
         displays[track.id] = pair;
     }
 
