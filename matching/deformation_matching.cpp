@@ -1,16 +1,20 @@
 #include "matching/deformation_matching.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include "core/cancellation.h"
 #include "core/messages.h"
 
 // The table of the walk is filled one row of the secondary track at a time.
@@ -56,8 +60,8 @@ bool outerQuadrant(double d, double c) {
 }
 
 namespace {
-uint64_t& limitSlot() {
-    static uint64_t limit = kDefaultMemoryLimit;
+std::atomic<uint64_t>& limitSlot() {
+    static std::atomic<uint64_t> limit{kDefaultMemoryLimit};
     return limit;
 }
 }  // namespace
@@ -67,26 +71,63 @@ uint64_t memoryLimit() {
 }
 
 uint64_t setMemoryLimit(uint64_t bytes) {
-    uint64_t old = limitSlot();
-    limitSlot() = bytes;
-    return old;
+    return limitSlot().exchange(bytes);
 }
 
 namespace {
-bool& vectorisedSlot() {
-    static bool on = true;
-    return on;
+std::atomic<Kernel>& kernelSlot() {
+    static std::atomic<Kernel> slot{bestKernel()};
+    return slot;
 }
 }  // namespace
 
-bool vectorised() {
-    return vectorisedSlot();
+bool kernelAvailable(Kernel k) {
+    switch (k) {
+        case Kernel::Plain:
+            return true;
+        case Kernel::Rows:
+#if defined(__SSE2__)
+            return true;
+#else
+            return false;
+#endif
+        case Kernel::Wavefront:
+#if defined(__SSE2__)
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
 }
 
-bool setVectorised(bool on) {
-    bool old = vectorisedSlot();
-    vectorisedSlot() = on;
-    return old;
+Kernel bestKernel() {
+    for (Kernel k : {Kernel::Wavefront, Kernel::Rows})
+        if (kernelAvailable(k))
+            return k;
+    return Kernel::Plain;
+}
+
+Kernel kernel() {
+    return kernelSlot().load(std::memory_order_relaxed);
+}
+
+Kernel setKernel(Kernel k) {
+    while (!kernelAvailable(k))
+        k = static_cast<Kernel>(static_cast<int>(k) - 1);
+    return kernelSlot().exchange(k);
+}
+
+const char* kernelName(Kernel k) {
+    switch (k) {
+        case Kernel::Plain:
+            return "plain";
+        case Kernel::Rows:
+            return "rows";
+        case Kernel::Wavefront:
+            return "wavefront";
+    }
+    return "?";
 }
 
 const char* const kRefusedCaption = "Deformační přiřazování";
@@ -273,8 +314,9 @@ struct Costs {
 template <bool Finite>
 class TableFiller {
   public:
-    TableFiller(const Costs& k, const TrackData& a, const TrackData& b, double maxChange)
-        : k_(k), a_(a), b_(b), maxChange_(maxChange), n_(a.shape.size()) {
+    TableFiller(const Costs& k, const TrackData& a, const TrackData& b, double maxChange,
+                deformation::Kernel kernel)
+        : k_(k), a_(a), b_(b), maxChange_(maxChange), n_(a.shape.size()), kernel_(kernel) {
         theta_.resize(n_);
         outE_.resize(n_);
         outN_.resize(n_);
@@ -289,8 +331,9 @@ class TableFiller {
             // when no secondary point is at a distance from itself.
             leftStretch_[j] = j == 0 ? 0.0 : k.stretch(a.step[j], 0.0);
         }
-        prev_.resize(n_);
-        cur_.resize(n_);
+        // The wavefront reads the row above a strip a little beyond its end.
+        prev_.resize(n_ + kRowPadding);
+        cur_.resize(n_ + kRowPadding);
         w_.resize(n_);
         diagonalOrUp_.resize(n_);
         codeDiagonalOrUp_.resize(n_);
@@ -301,8 +344,8 @@ class TableFiller {
     }
 
     // Fills `table`, two cells to a byte (the even column in the low half),
-    // `deformation::rowBytes(n)` bytes a row.
-    void fill(uint8_t* table) {
+    // `deformation::rowBytes(n)` bytes a row; false when cancelled first.
+    bool fill(uint8_t* table) {
         const size_t m = b_.shape.size();
         const size_t stride = deformation::rowBytes(n_);
         uint8_t* codes = codes_.data();
@@ -316,14 +359,310 @@ class TableFiller {
             codes[j] = kLeft | acceptable(cost, prev_[j - 1]);
         }
         pack(codes, table);
-        for (size_t i = 1; i < m; ++i) {
+        size_t i = 1;
+#if defined(__SSE2__)
+        if (Finite && kernel_ == deformation::Kernel::Wavefront) {
+            i = fillStrips(table, stride);
+            if (i == 0)
+                return false;
+        }
+#endif
+        for (; i < m; ++i) {
+            if (i % kRowsBetweenChecks == 0 && cancellation::requested())
+                return false;
             fillRow(i, codes);
             pack(codes, table + i * stride);
             std::swap(prev_, cur_);
         }
+        return true;
     }
 
+#if defined(__SSE2__)
+    // ------------------------------------------------------------ wavefront
+    //
+    // A strip of R = 4·G rows below row i0-1 is filled along its skewed
+    // anti-diagonals: at step t, lane k of the G vectors holds cell
+    // (i0+k, t-k). The cell to the left is the lane's own previous value,
+    // the one above is the previous value of lane k-1 (for lane 0 the row
+    // above the strip), and the diagonal one is the value above of the
+    // previous step. Every cell of a step is independent of the others, so
+    // the recurrence runs four cells to an instruction with the same
+    // operations, in the same order, as the row loops. The primary track's
+    // per-point values are kept reversed, so that the lanes of one step read
+    // consecutive elements.
+
+    static constexpr size_t kStripPadding = 16;  // at least R, on both sides
+
+    void prepareWavefront() {
+        const size_t size = n_ + 2 * kStripPadding;
+        for (auto* v : {&rTheta_, &rOutE_, &rOutN_, &rInE_, &rInN_, &rStep_, &rLeft_, &rCls_})
+            v->assign(size, 0.0);
+        for (size_t j = 0; j < n_; ++j) {
+            const size_t r = kStripPadding + (n_ - 1 - j);
+            rTheta_[r] = theta_[j];
+            rOutE_[r] = outE_[j];
+            rOutN_[r] = outN_[j];
+            rInE_[r] = a_.shape[j].inE;
+            rInN_[r] = a_.shape[j].inN;
+            rStep_[r] = a_.step[j];
+            rLeft_[r] = leftStretch_[j];
+            rCls_[r] = cls_[j];
+        }
+        stripOut_.assign(n_ + 2 * kStripPadding, 0.0);
+    }
+
+    // Fills rows 1 ... in strips; returns the first row left to the row
+    // loops (prev_ holds the row before it), or 0 when cancelled.
+    __attribute__((target("avx2"))) size_t fillStrips(uint8_t* table, size_t stride) {
+        const size_t m = b_.shape.size();
+        if (n_ < 2 || m < 5)
+            return 1;
+        prepareWavefront();
+        size_t i0 = 1;
+        while (i0 + 12 <= m) {
+            if (cancellation::requested())
+                return 0;
+            strip<3>(i0, table, stride);
+            i0 += 12;
+        }
+        while (i0 + 4 <= m) {
+            strip<1>(i0, table, stride);
+            i0 += 4;
+        }
+        return i0;
+    }
+
+    template <int G>
+    __attribute__((target("avx2"))) void strip(size_t i0, uint8_t* table, size_t stride) {
+        constexpr size_t R = 4 * G;
+        static_assert(R <= kStripPadding);
+        const size_t n = n_;
+        const size_t steps = n + R - 1;  // t = 1 ... n + R - 2
+        if (stripCodes_.size() < steps * R)
+            stripCodes_.resize(steps * R);
+        uint8_t* sc = stripCodes_.data();
+
+        // Per-row values of the strip, and its first column.
+        alignas(32) double bInE[R], bInN[R], bTheta[R], bOutE[R], bOutN[R], bStep[R], bUp[R],
+            bCls[R], first[R], laneIndex[R];
+        uint8_t firstCode[R];
+        double above = prev_[0];
+        for (size_t k = 0; k < R; ++k) {
+            const size_t i = i0 + k;
+            const PointShape& bs = b_.shape[i];
+            bTheta[k] = bs.theta;
+            bOutE[k] = bs.outE;
+            bInE[k] = bs.inE;
+            bInN[k] = bs.inN;
+            bOutN[k] = bs.outN;
+            bStep[k] = b_.step[i];
+            bUp[k] = k_.stretch(0.0, b_.step[i]);
+            bCls[k] = bs.cls;
+            laneIndex[k] = static_cast<double>(k);
+            const double left =
+                above + k_.bend(a_.shape[0], bs) + k_.stretch(a_.still[0], bStep[k]);
+            first[k] = left;
+            firstCode[k] = kUp | acceptable(left, above);
+            above = left;
+        }
+
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        const __m256d vacp = _mm256_set1_pd(k_.acp), vtp = _mm256_set1_pd(k_.tp);
+        const __m256d vmpt = _mm256_set1_pd(k_.mpt), vzcpNone = _mm256_set1_pd(k_.zcpNone);
+        const __m256d vzcpCrossing = _mm256_set1_pd(k_.zcpCrossing);
+        const __m256d vks = _mm256_set1_pd(k_.ks), vcs = _mm256_set1_pd(k_.cs);
+        const __m256d voneMinusCs = _mm256_set1_pd(k_.oneMinusCs);
+        const __m256d vmaxChange = _mm256_set1_pd(maxChange_);
+        const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+        const __m256d tiny = _mm256_set1_pd(0.00001), turnAround = _mm256_set1_pd(6.28);
+        const __m256d three = _mm256_set1_pd(3.0), half = _mm256_set1_pd(0.5);
+        const __m256d thousand = _mm256_set1_pd(1000.0);
+
+        __m256d vbInE[G], vbInN[G], vbTheta[G], vbOutE[G], vbOutN[G], vbStep[G], vbUp[G], vbCls[G],
+            vfirst[G], vlane[G], value[G], up[G];
+        for (int g = 0; g < G; ++g) {
+            vbTheta[g] = _mm256_load_pd(bTheta + 4 * g);
+            vbOutE[g] = _mm256_load_pd(bOutE + 4 * g);
+            vbInE[g] = _mm256_load_pd(bInE + 4 * g);
+            vbInN[g] = _mm256_load_pd(bInN + 4 * g);
+            vbOutN[g] = _mm256_load_pd(bOutN + 4 * g);
+            vbStep[g] = _mm256_load_pd(bStep + 4 * g);
+            vbUp[g] = _mm256_load_pd(bUp + 4 * g);
+            vbCls[g] = _mm256_load_pd(bCls + 4 * g);
+            vfirst[g] = _mm256_load_pd(first + 4 * g);
+            vlane[g] = _mm256_load_pd(laneIndex + 4 * g);
+            value[g] = vfirst[g];  // step 0: lane 0 in column 0, the others not started
+        }
+        // The values above at step 0, the diagonal ones of step 1.
+        {
+            __m256d carry = _mm256_broadcast_sd(&prev_[0]);
+            for (int g = 0; g < G; ++g) {
+                const __m256d rotated = _mm256_permute4x64_pd(value[g], 0x93);
+                up[g] = _mm256_blend_pd(rotated, carry, 1);
+                carry = rotated;
+            }
+        }
+
+        const double* rTheta = rTheta_.data() + kStripPadding + (n - 1);
+        const double* rOutE = rOutE_.data() + kStripPadding + (n - 1);
+        const double* rOutN = rOutN_.data() + kStripPadding + (n - 1);
+        const double* rInE = rInE_.data() + kStripPadding + (n - 1);
+        const double* rInN = rInN_.data() + kStripPadding + (n - 1);
+        const double* rStep = rStep_.data() + kStripPadding + (n - 1);
+        const double* rLeft = rLeft_.data() + kStripPadding + (n - 1);
+        const double* rCls = rCls_.data() + kStripPadding + (n - 1);
+        double* out = stripOut_.data() + kStripPadding;
+        uint32_t lastCode[G] = {};
+
+        for (size_t t = 1; t < steps; ++t) {
+            __m256d carry = _mm256_broadcast_sd(&prev_[t]);
+            for (int g = 0; g < G; ++g) {
+                // Lane l of vector g: row i0 + 4g + l, column t - 4g - l.
+                const ptrdiff_t at = 4 * g - static_cast<ptrdiff_t>(t);
+                const __m256d rotated = _mm256_permute4x64_pd(value[g], 0x93);
+                const __m256d above = _mm256_blend_pd(rotated, carry, 1);
+                carry = rotated;
+                const __m256d aboveLeft = up[g];
+                const __m256d left = value[g];
+
+                const __m256d th = _mm256_loadu_pd(rTheta + at);
+                const __m256d hi = _mm256_max_pd(vbTheta[g], th);
+                const __m256d lo = _mm256_min_pd(vbTheta[g], th);
+                const __m256d dot =
+                    _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(rOutE + at), vbOutE[g]),
+                                  _mm256_mul_pd(_mm256_loadu_pd(rOutN + at), vbOutN[g]));
+                __m256d turn = _mm256_andnot_pd(sign, _mm256_sub_pd(dot, one));
+                turn = _mm256_andnot_pd(_mm256_cmp_pd(turn, vmpt, _CMP_LT_OQ), turn);
+                const __m256d tpTurn = _mm256_mul_pd(vtp, turn);
+                __m256d w = _mm256_add_pd(
+                    _mm256_add_pd(_mm256_mul_pd(vacp, _mm256_sub_pd(hi, lo)), vzcpNone), tpTurn);
+                // Cells that may cross zero: one point of quadrant class 1,
+                // the other of class 2.
+                const __m256d candidate = _mm256_cmp_pd(
+                    _mm256_add_pd(_mm256_loadu_pd(rCls + at), vbCls[g]), three, _CMP_EQ_OQ);
+                // The zero-crossing test of Costs::crosses, in the same
+                // operations; only where the angle is near a quadrant
+                // boundary is it left to the scalar test.
+                if (_mm256_movemask_pd(candidate) != 0) {
+                    const __m256d aOutE = _mm256_loadu_pd(rOutE + at);
+                    const __m256d aOutN = _mm256_loadu_pd(rOutN + at);
+                    const __m256d aInE = _mm256_loadu_pd(rInE + at);
+                    const __m256d aInN = _mm256_loadu_pd(rInN + at);
+                    const __m256d d = _mm256_mul_pd(
+                        half, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(aOutE, vbInE[g]),
+                                                          _mm256_mul_pd(aOutN, vbInN[g])),
+                                            _mm256_add_pd(_mm256_mul_pd(vbOutE[g], aInE),
+                                                          _mm256_mul_pd(vbOutN[g], aInN))));
+                    const __m256d c = _mm256_mul_pd(
+                        half, _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(vbInN[g], aOutE),
+                                                          _mm256_mul_pd(vbInE[g], aOutN)),
+                                            _mm256_sub_pd(_mm256_mul_pd(aInN, vbOutE[g]),
+                                                          _mm256_mul_pd(aInE, vbOutN[g]))));
+                    const __m256d positive = _mm256_cmp_pd(c, zero, _CMP_GT_OQ);
+                    const __m256d inner = _mm256_cmp_pd(_mm256_andnot_pd(sign, d),
+                                                        _mm256_mul_pd(thousand, c), _CMP_LE_OQ);
+                    // Outer quadrant for sure where c is not positive; near
+                    // the boundary where c is positive but the angle not clearly inner.
+                    __m256d crossing = _mm256_andnot_pd(positive, candidate);
+                    const int near = _mm256_movemask_pd(
+                        _mm256_andnot_pd(inner, _mm256_and_pd(positive, candidate)));
+                    if (near != 0) [[unlikely]] {
+                        alignas(32) double dl[4], cl[4];
+                        alignas(32) int64_t outer[4] = {0, 0, 0, 0};
+                        _mm256_store_pd(dl, d);
+                        _mm256_store_pd(cl, c);
+                        for (int l = 0; l < 4; ++l)
+                            if ((near >> l & 1) && deformation::outerQuadrant(dl[l], cl[l]))
+                                outer[l] = -1;
+                        crossing =
+                            _mm256_or_pd(crossing, _mm256_castsi256_pd(_mm256_load_si256(
+                                                       reinterpret_cast<const __m256i*>(outer))));
+                    }
+                    const __m256d wCross = _mm256_add_pd(
+                        _mm256_add_pd(
+                            _mm256_mul_pd(vacp, _mm256_sub_pd(_mm256_add_pd(lo, turnAround), hi)),
+                            vzcpCrossing),
+                        tpTurn);
+                    w = _mm256_blendv_pd(w, wCross, crossing);
+                }
+
+                const __m256d l0 = _mm256_loadu_pd(rStep + at);
+                __m256d den =
+                    _mm256_add_pd(_mm256_mul_pd(voneMinusCs, _mm256_min_pd(vbStep[g], l0)),
+                                  _mm256_mul_pd(vcs, _mm256_max_pd(vbStep[g], l0)));
+                den = _mm256_blendv_pd(den, tiny, _mm256_cmp_pd(den, zero, _CMP_EQ_OQ));
+                const __m256d s2 = _mm256_div_pd(
+                    _mm256_mul_pd(vks, _mm256_andnot_pd(sign, _mm256_sub_pd(l0, vbStep[g]))), den);
+                const __m256d c1 = _mm256_add_pd(_mm256_add_pd(above, w), vbUp[g]);
+                const __m256d c2 = _mm256_add_pd(_mm256_add_pd(aboveLeft, w), s2);
+                const __m256d diagonal = _mm256_or_pd(_mm256_cmp_pd(c2, c1, _CMP_LT_OQ),
+                                                      _mm256_cmp_pd(c1, c1, _CMP_UNORD_Q));
+                const __m256d best = _mm256_blendv_pd(c1, c2, diagonal);
+                const __m256d from = _mm256_blendv_pd(above, aboveLeft, diagonal);
+                const __m256d acceptedOther = _mm256_cmp_pd(
+                    _mm256_andnot_pd(sign, _mm256_sub_pd(best, from)), vmaxChange, _CMP_LE_OQ);
+                const __m256d c0 =
+                    _mm256_add_pd(_mm256_add_pd(left, w), _mm256_loadu_pd(rLeft + at));
+                const __m256d notLeft = _mm256_cmp_pd(best, c0, _CMP_LT_OQ);
+                const __m256d acceptedLeft = _mm256_cmp_pd(
+                    _mm256_andnot_pd(sign, _mm256_sub_pd(c0, left)), vmaxChange, _CMP_LE_OQ);
+                __m256d next = _mm256_min_pd(best, c0);  // best if strictly cheaper
+                if (t < R) {
+                    // Lanes in column 0 take the first column, lanes not
+                    // started anything harmless.
+                    const __m256d notStarted =
+                        _mm256_cmp_pd(vlane[g], _mm256_set1_pd(static_cast<double>(t)), _CMP_GE_OQ);
+                    next = _mm256_blendv_pd(next, vfirst[g], notStarted);
+                }
+                up[g] = above;
+                value[g] = next;
+
+                const uint32_t nl = kSpread[_mm256_movemask_pd(notLeft)] * 0xFFu;
+                const uint32_t code = (nl & (0x01010101u + kSpread[_mm256_movemask_pd(diagonal)] +
+                                             (kSpread[_mm256_movemask_pd(acceptedOther)] << 2))) |
+                                      (~nl & (kSpread[_mm256_movemask_pd(acceptedLeft)] << 2));
+                // Each lane's byte: the code of the cell before in the low
+                // half, this one's in the high half, as the table packs an
+                // even column with the odd one after it.
+                const uint32_t pair = lastCode[g] | (code << 4);
+                lastCode[g] = code;
+                std::memcpy(sc + t * R + 4 * g, &pair, 4);
+            }
+            // The strip's last row, for the strip below.
+            _mm_storeh_pd(out + (static_cast<ptrdiff_t>(t) - static_cast<ptrdiff_t>(R - 1)),
+                          _mm256_extractf128_pd(value[G - 1], 1));
+        }
+
+        // Each row's bytes lie along a diagonal of the strip's code buffer:
+        // the byte of columns j-1 and j at step j + k, for odd j.
+        for (size_t k = 0; k < R; ++k) {
+            uint8_t* row = table + (i0 + k) * stride;
+            const uint8_t* pairs = sc + k * R + k;  // columns j-1, j at pairs[j * R]
+            const size_t full = n / 2;
+            for (size_t p = 0; p < full; ++p)
+                row[p] = pairs[(2 * p + 1) * R];
+            row[0] = static_cast<uint8_t>((row[0] & 0xF0) | firstCode[k]);
+            if (n % 2 != 0)  // the last, even column alone
+                row[full] = static_cast<uint8_t>(pairs[(n - 1) * R] >> 4);
+        }
+        prev_[0] = first[R - 1];
+        std::memcpy(prev_.data() + 1, out + 1, (n - 1) * sizeof(double));
+    }
+
+    // Byte l of kSpread[b] is bit l of b.
+    static constexpr uint32_t kSpread[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101,
+                                             0x00010000, 0x00010001, 0x00010100, 0x00010101,
+                                             0x01000000, 0x01000001, 0x01000100, 0x01000101,
+                                             0x01010000, 0x01010001, 0x01010100, 0x01010101};
+
+    std::vector<double> rTheta_, rOutE_, rOutN_, rInE_, rInN_, rStep_, rLeft_, rCls_, stripOut_;
+    std::vector<uint8_t> stripCodes_;
+#endif
+
   private:
+    static constexpr size_t kRowPadding = 32;
+    static constexpr size_t kRowsBetweenChecks = 16;
+
     void pack(const uint8_t* __restrict codes, uint8_t* __restrict out) const {
         const size_t pairs = n_ / 2;
         for (size_t p = 0; p < pairs; ++p)
@@ -378,7 +717,7 @@ class TableFiller {
 #if defined(__SSE2__)
         // Two cells at a time, with the same operations in the same order as
         // the loop below; the selections become masks.
-        if (Finite && deformation::vectorised()) {
+        if (Finite && kernel_ != deformation::Kernel::Plain) {
             const __m128d sign = _mm_set1_pd(-0.0);
             const __m128d vbTheta = _mm_set1_pd(bTheta), vbOutE = _mm_set1_pd(bOutE);
             const __m128d vbOutN = _mm_set1_pd(bOutN), vbStep = _mm_set1_pd(bStep);
@@ -500,7 +839,7 @@ class TableFiller {
         const __m128d sign = _mm_set_sd(-0.0);
         const __m128d vmaxChange = _mm_set_sd(maxChange_);
         __m128d vleft = _mm_set_sd(left);
-        for (; j < n_ && deformation::vectorised(); ++j) {
+        for (; j < n_ && kernel_ != deformation::Kernel::Plain; ++j) {
             const __m128d c0 =
                 _mm_add_sd(_mm_add_sd(vleft, _mm_load_sd(w + j)), _mm_load_sd(s0 + j));
             const __m128d o = _mm_load_sd(other + j);
@@ -530,6 +869,7 @@ class TableFiller {
     const TrackData& b_;
     const double maxChange_;
     const size_t n_;
+    const deformation::Kernel kernel_;
     std::vector<double> theta_, outE_, outN_, leftStretch_;
     std::vector<uint8_t> cls_;
     std::vector<double> prev_, cur_;  // costs of the previous and the current row
@@ -576,10 +916,12 @@ void DeformationMatchingFilter::match(RefCounterHolder<Buffer<GPSPoint>> primary
     const TrackData a = trackData(pa);
     const TrackData b = trackData(pb);
     const Costs costs(*this);
-    if (a.finite && b.finite)
-        TableFiller<true>(costs, a, b, maxChange).fill(table.get());
-    else
-        TableFiller<false>(costs, a, b, maxChange).fill(table.get());
+    const deformation::Kernel kernel = deformation::kernel();
+    const bool filled = a.finite && b.finite
+                            ? TableFiller<true>(costs, a, b, maxChange, kernel).fill(table.get())
+                            : TableFiller<false>(costs, a, b, maxChange, kernel).fill(table.get());
+    if (!filled)
+        return;
 
     // Trace the walk back from the last cell and cut it into correspondences.
     auto* result = new Buffer<CrossInfo<GPSPoint>>;

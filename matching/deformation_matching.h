@@ -20,6 +20,8 @@ class DeformationMatchingFilter : public MatchingFilter<GPSPoint> {
     // Step codes of the walk: how a cell of the table was reached.
     enum Step : uint8_t { StepLeft = 0, StepUp = 1, StepDiagonal = 2 };
 
+    // Leaves `out` as it was when the computation is cancelled
+    // (core/cancellation.h); the table is checked every few rows.
     void match(RefCounterHolder<Buffer<GPSPoint>> primary,
                RefCounterHolder<Buffer<GPSPoint>> secondary,
                RefCounterHolder<Buffer<CrossInfo<GPSPoint>>>& out) override;
@@ -77,11 +79,19 @@ uint64_t memoryLimit();
 // Sets the limit for every later match and returns the previous one.
 uint64_t setMemoryLimit(uint64_t bytes);
 
-// Whether the row loops use SSE2 instructions where the processor has them
-// (the default). Switched off, the plain loops of other processors run, so
-// that tests can compare both with the reference.
-bool vectorised();
-bool setVectorised(bool on);
+// The loops that fill the step table, all giving the same table bit for bit:
+// the plain loops of any processor, the row loops with SSE2, and the
+// anti-diagonal wavefront with AVX2, which fills strips of rows with several
+// rows' cells at once. The default is the fastest the processor has; tests
+// and benchmarks choose each in turn.
+enum class Kernel { Plain, Rows, Wavefront };
+bool kernelAvailable(Kernel k);
+Kernel bestKernel();
+Kernel kernel();
+// Selects a kernel for every later match (an unavailable one: the best
+// available below it) and returns the previous one.
+Kernel setKernel(Kernel k);
+const char* kernelName(Kernel k);
 
 // Caption and text of the message shown when a match is refused.
 extern const char* const kRefusedCaption;

@@ -20,8 +20,16 @@ void setCellCounters(benchmark::State& state, size_t n) {
         cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One match per iteration with the kernel of the second argument (0 plain
+// loops, 1 rows with SSE2, 2 anti-diagonal wavefront with AVX2).
 void BM_Match(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
+    const auto wanted = static_cast<deformation::Kernel>(state.range(1));
+    if (!deformation::kernelAvailable(wanted)) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
+    const deformation::Kernel old = deformation::setKernel(wanted);
     RefCounterHolder<Buffer<GPSPoint>> a, b;
     synthetic::pair(n, a, b);
     ConfDeformationMatchingFilter filter;
@@ -32,10 +40,15 @@ void BM_Match(benchmark::State& state) {
         correspondences = out->size();
         benchmark::DoNotOptimize(out.get());
     }
+    deformation::setKernel(old);
     setCellCounters(state, n);
     state.counters["correspondences"] = static_cast<double>(correspondences);
+    state.SetLabel(deformation::kernelName(wanted));
 }
-BENCHMARK(BM_Match)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Match)
+    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1, 2}})
+    ->ArgNames({"points", "kernel"})
+    ->Unit(benchmark::kMillisecond);
 
 // The worst case for the zero-crossing test: every fix with an independent
 // error comparable to the step, so that turn angles spread over all quadrants

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cancellation.h"
 #include "core/messages.h"
 #include "tests/matching/literal_matching.h"
 
@@ -442,9 +443,20 @@ TEST(DeformationMatching, AgreesWithTheLiteralMatchingOnRandomAndAdversarialTrac
     }
 }
 
-TEST(DeformationMatching, PlainLoopsAgreeWithTheLiteralMatchingToo) {
-    // The loops that processors without SSE2 run.
-    bool old = deformation::setVectorised(false);
+// Every kernel the processor has is compared with the literal matching; the
+// default one is the best, so the tests around run that one as well.
+class EveryKernel : public ::testing::TestWithParam<deformation::Kernel> {
+  protected:
+    void SetUp() override {
+        if (!deformation::kernelAvailable(GetParam()))
+            GTEST_SKIP() << "processor lacks " << deformation::kernelName(GetParam());
+        old = deformation::setKernel(GetParam());
+    }
+    void TearDown() override { deformation::setKernel(old); }
+    deformation::Kernel old = deformation::Kernel::Plain;
+};
+
+TEST_P(EveryKernel, AgreesWithTheLiteralMatchingOnShortTracks) {
     Generator g(31337);
     DeformationMatchingFilter params;
     for (int round = 0; round < 1500 && !HasFatalFailure(); ++round) {
@@ -454,8 +466,67 @@ TEST(DeformationMatching, PlainLoopsAgreeWithTheLiteralMatchingToo) {
         g.parameters(params);
         expectAgreement(params, track(pc), track(sc), "round " + std::to_string(round));
     }
-    deformation::setVectorised(old);
 }
+
+// Strips of twelve and of four rows, rows left to the row loops, and tracks
+// shorter than a strip is tall.
+TEST_P(EveryKernel, AgreesWithTheLiteralMatchingAcrossStripBoundaries) {
+    Generator g(4242);
+    DeformationMatchingFilter params;
+    const std::vector<std::pair<int, int>> sizes = {{2, 40},  {3, 13},  {40, 2},   {5, 5},
+                                                    {17, 16}, {16, 17}, {64, 29},  {29, 64},
+                                                    {12, 12}, {13, 25}, {100, 47}, {47, 100}};
+    for (int round = 0; round < 240 && !HasFatalFailure(); ++round) {
+        auto [n, m] = sizes[round % sizes.size()];
+        int kind = g.integer(0, 6);
+        auto pc = g.coordinates(n, kind);
+        auto sc = g.secondary(pc, m, g.integer(0, 6));
+        g.parameters(params);
+        expectAgreement(params, track(pc), track(sc),
+                        "round " + std::to_string(round) + ", " + std::to_string(n) + " x " +
+                            std::to_string(m));
+    }
+}
+
+TEST_P(EveryKernel, AgreesWithTheLiteralMatchingOnLongerTracks) {
+    Generator g(77);
+    DeformationMatchingFilter params;
+    for (int round = 0; round < 14 && !HasFatalFailure(); ++round) {
+        int kind = round % 7;
+        auto pc = g.coordinates(g.integer(100, 250), kind);
+        auto sc = g.secondary(pc, g.integer(100, 250), kind);
+        g.parameters(params);
+        expectAgreement(params, track(pc), track(sc), "round " + std::to_string(round));
+    }
+}
+
+// A cancelled match leaves its output alone, whichever kernel runs.
+TEST_P(EveryKernel, ACancelledMatchLeavesOutUntouched) {
+    Generator g(5);
+    auto pc = g.coordinates(200, 0);
+    PointHolder a = track(pc), b = track(g.secondary(pc, 200, 0));
+    CrossHolder out(new CrossBuffer);
+    CrossBuffer* before = out.get();
+    cancellation::Flag stop{true};
+    {
+        cancellation::Scope scope(&stop);
+        DeformationMatchingFilter f;
+        f.match(a, b, out);
+    }
+    EXPECT_EQ(out.get(), before);
+    EXPECT_TRUE(out->empty());
+    // Without the flag the same match gives a result.
+    DeformationMatchingFilter f;
+    f.match(a, b, out);
+    EXPECT_NE(out.get(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel,
+                         ::testing::Values(deformation::Kernel::Plain, deformation::Kernel::Rows,
+                                           deformation::Kernel::Wavefront),
+                         [](const auto& info) {
+                             return std::string(deformation::kernelName(info.param));
+                         });
 
 TEST(DeformationMatching, AgreesWithTheLiteralMatchingOnLongerTracks) {
     Generator g(7);
