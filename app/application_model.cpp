@@ -8,6 +8,9 @@
 
 #include "app/track_file.h"
 #include "app/track_palette.h"
+#include "app/model_changes.h"
+#include "app/track_paths.h"
+#include "core/atomic_file.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
 
@@ -15,6 +18,7 @@ const char* const kMatchingChainTitle = "Aktivní filtry pro hledání odpovída
 const char* const kMergingChainTitle = "Aktivní filtry pro slučováni";
 const char* const kIncompleteBlockText =
     "Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.";
+const char* const kDeleteTracksCaption = "Smazat záznamy";
 
 namespace {
 
@@ -251,7 +255,10 @@ void ApplicationModel::rebuildPipeline() {
             ProcessingFiltersList<GPSPoint>& global = chain(index);
             RefCounterHolder<ProcessingFiltersList<GPSPoint>> perTrack(
                 new ProcessingFiltersList<GPSPoint>);
-            perTrack->append(new LoadGPSSegmentFilter(track.path));
+            auto* loader = new LoadGPSSegmentFilter(track.path);
+            // Reported once, at load; painting does not ask again.
+            loader->reportFailure = missingAtLoad_.count(track.path) == 0;
+            perTrack->append(loader);
             // The very filter objects of the global chain: never copies.
             for (auto& filter : global)
                 perTrack->push_back(filter);
@@ -314,12 +321,17 @@ void ApplicationModel::rebuildPipeline() {
 // ---------------------------------------------------------------- tracks
 
 void ApplicationModel::addTracks() {
-    std::vector<std::string> paths = ui_->openFiles("seg", kSegmentFileFilter, true);
+    ChangeScope change(*this, "Přidání záznamů");
+    addTrackFiles(ui_->openFiles("seg", kSegmentFileFilter, true));
+}
+
+void ApplicationModel::addTrackFiles(const std::vector<std::string>& paths) {
     if (paths.empty())
         return;
     std::vector<COLORREF> used;
     for (const TrackRecord& track : tracks)
         used.push_back(track.colour);
+    ChangeScope change(*this, "Přidání záznamů");
     for (const std::string& path : paths) {
         if (nextTrackId == kIdsExhausted)
             break;
@@ -344,6 +356,9 @@ void ApplicationModel::deleteTracks(const std::vector<int32_t>& ids) {
     for (int32_t id : ids)
         if (findTrack(id) != nullptr)
             found.push_back(id);
+    if (!confirmTrackDeletion(found))
+        return;
+    ChangeScope change(*this, "Smazání záznamů");
     auto given = [&found](int32_t id) {
         return std::find(found.begin(), found.end(), id) != found.end();
     };
@@ -365,7 +380,56 @@ void ApplicationModel::deleteTracks(const std::vector<int32_t>& ids) {
     requestRedraw();
 }
 
+bool ApplicationModel::confirmTrackDeletion(const std::vector<int32_t>& ids) {
+    auto given = [&ids](int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    std::string uses;
+    for (const MergingBlock& block : blocks) {
+        std::string label = "„" + formatItemLabel(block.id, block.name) + "“";
+        if (given(block.primaryTrackId))
+            uses += "\n" + label + ": primární trasa " + std::to_string(block.primaryTrackId);
+        for (int32_t secondary : block.secondaryTrackIds)
+            if (given(secondary))
+                uses += "\n" + label + ": sekundární trasa " + std::to_string(secondary);
+    }
+    if (uses.empty())
+        return true;
+    return ui_->askYesNo(kDeleteTracksCaption, "Mazané záznamy používají slučovací bloky:" + uses +
+                                                   "\n\nBloky o ně přijdou. Smazat je přesto?");
+}
+
+void ApplicationModel::relinkTrack(int32_t id) {
+    if (findTrack(id) == nullptr)
+        return;
+    std::vector<std::string> chosen = ui_->openFiles("seg", kSegmentFileFilter, false);
+    TrackRecord* track = findTrack(id);
+    if (chosen.empty() || track == nullptr)
+        return;
+    ChangeScope change(*this, "Nalezení souboru");
+    track->path = chosen.front();
+    tracksDirty = true;
+    // The rows of the blocks dialog show the path too.
+    blocksDirty = true;
+    rebuild(false);
+    requestRedraw();
+}
+
+void ApplicationModel::newProject() {
+    clear();
+    projectPath_.clear();
+    storedPaths_.clear();
+    missingAtLoad_.clear();
+    ++changeCount_;
+    markUnmodified();
+    rebuild(false);
+    requestRedraw();
+}
+
+std::string ApplicationModel::projectFolder() const {
+    return projectPath_.empty() ? std::string() : pathDirectory(projectPath_);
+}
+
 void ApplicationModel::configureTrack(int32_t id) {
+    ChangeScope change(*this, "Barva záznamu");
     if (TrackRecord* track = findTrack(id)) {
         if (std::optional<Colour> colour = ui_->configureTrackColour(track->colour))
             track->colour = *colour;
@@ -393,6 +457,7 @@ ConfigInterface* ApplicationModel::chooseFilter(int kind) {
 }
 
 void ApplicationModel::addFilter(int chainIndex) {
+    ChangeScope change(*this, "Přidání filtru");
     ConfigInterface* prototype = chooseFilter(ConfigInterface::KindProcessing);
     if (prototype == nullptr)
         return;
@@ -418,6 +483,7 @@ void exchangeFilters(RefCounterHolder<ProcessingFilter<GPSPoint>>& a,
 }  // namespace
 
 void ApplicationModel::moveFilterUp(int chainIndex, int position) {
+    ChangeScope change(*this, "Přesun filtru");
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position <= 0 || position >= static_cast<int>(list.size()))
         return;
@@ -428,6 +494,7 @@ void ApplicationModel::moveFilterUp(int chainIndex, int position) {
 }
 
 void ApplicationModel::moveFilterDown(int chainIndex, int position) {
+    ChangeScope change(*this, "Přesun filtru");
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position < 0 || position >= static_cast<int>(list.size()) - 1)
         return;
@@ -438,6 +505,7 @@ void ApplicationModel::moveFilterDown(int chainIndex, int position) {
 }
 
 void ApplicationModel::deleteFilter(int chainIndex, int position) {
+    ChangeScope change(*this, "Smazání filtru");
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position < 0 || position >= static_cast<int>(list.size()))
         return;
@@ -492,6 +560,7 @@ void ApplicationModel::showBlock(int32_t id) {
 }
 
 void ApplicationModel::addBlock() {
+    ChangeScope change(*this, "Přidání bloku");
     if (nextBlockId == kIdsExhausted)
         return;
     MergingBlock block;
@@ -502,6 +571,7 @@ void ApplicationModel::addBlock() {
 }
 
 void ApplicationModel::deleteBlock(int32_t id) {
+    ChangeScope change(*this, "Smazání bloku");
     for (auto it = blocks.begin(); it != blocks.end(); ++it) {
         if (it->id == id) {
             blocks.erase(it);
@@ -513,11 +583,13 @@ void ApplicationModel::deleteBlock(int32_t id) {
 }
 
 void ApplicationModel::setBlockName(int32_t id, const std::string& name) {
+    ChangeScope change(*this, "Přejmenování bloku", "name:" + std::to_string(id));
     if (MergingBlock* block = findBlock(id))
         block->name = name;
 }
 
 void ApplicationModel::chooseMatchColour(int32_t id) {
+    ChangeScope change(*this, "Barva bloku");
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;
@@ -529,6 +601,7 @@ void ApplicationModel::chooseMatchColour(int32_t id) {
 }
 
 void ApplicationModel::chooseMergedColour(int32_t id) {
+    ChangeScope change(*this, "Barva bloku");
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;
@@ -540,6 +613,7 @@ void ApplicationModel::chooseMergedColour(int32_t id) {
 }
 
 void ApplicationModel::chooseMatchingFilter(int32_t id) {
+    ChangeScope change(*this, "Filtr bloku");
     if (findBlock(id) == nullptr)
         return;
     ConfigInterface* prototype = chooseFilter(ConfigInterface::KindMatching);
@@ -554,6 +628,7 @@ void ApplicationModel::chooseMatchingFilter(int32_t id) {
 }
 
 void ApplicationModel::chooseMergingFilter(int32_t id) {
+    ChangeScope change(*this, "Filtr bloku");
     if (findBlock(id) == nullptr)
         return;
     ConfigInterface* prototype = chooseFilter(ConfigInterface::KindMerging);
@@ -597,6 +672,7 @@ std::vector<int32_t> ApplicationModel::chosenTrackIds() {
 }
 
 void ApplicationModel::choosePrimaryTrack(int32_t id) {
+    ChangeScope change(*this, "Primární trasa bloku");
     if (findBlock(id) == nullptr)
         return;
     std::vector<int32_t> chosen = chosenTrackIds();
@@ -609,6 +685,7 @@ void ApplicationModel::choosePrimaryTrack(int32_t id) {
 }
 
 void ApplicationModel::addSecondaryTracks(int32_t id) {
+    ChangeScope change(*this, "Přidání sekundárních tras");
     if (findBlock(id) == nullptr)
         return;
     std::vector<int32_t> chosen = chosenTrackIds();
@@ -620,6 +697,7 @@ void ApplicationModel::addSecondaryTracks(int32_t id) {
 }
 
 void ApplicationModel::removeSecondaryTracks(int32_t id, const std::vector<int32_t>& trackIds) {
+    ChangeScope change(*this, "Odebrání sekundárních tras");
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/display_manager.h"
@@ -31,6 +34,9 @@ struct MergingBlock {
     int32_t primaryTrackId = 0;  // 0 for a new block, -1 after its track was deleted
     std::vector<int32_t> secondaryTrackIds;
 };
+
+class ModelChangeListener;
+struct ProjectData;
 
 // "%d:%s": the text of a list row showing a track or block.
 std::string formatItemLabel(int32_t id, const std::string& text);
@@ -127,9 +133,38 @@ class ApplicationModel {
     int projectGrid() const;
 
     // Project files; both report failures in message boxes and return false.
-    // A failed load leaves the model as it was.
+    // A failed load leaves the model as it was. Both make `path` the
+    // project's file. Saving stores the paths of tracks in or below the
+    // target's folder relative to it, others as given; saved into the folder
+    // it was read from, a path the user did not change is written back as
+    // read. Relative paths read are resolved against the file's folder. Loading reports
+    // every track file that is missing in one message.
     bool saveProject(const std::string& path);
     bool loadProject(const std::string& path);
+
+    // "Nový projekt": empties the model and forgets the project's file.
+    void newProject();
+    // Adds one track per file, in order (files dropped on the window).
+    void addTrackFiles(const std::vector<std::string>& paths);
+    // "Najít soubor…": points a track at another file the user picks.
+    void relinkTrack(int32_t id);
+
+    // The project's file (absolute; empty for a new project) and its folder.
+    const std::string& projectPath() const { return projectPath_; }
+    std::string projectFolder() const;
+    // The track files found missing at the last load.
+    const std::set<std::string>& missingFiles() const { return missingAtLoad_; }
+
+    // Unsaved changes: every change of the content counts one, loading,
+    // saving and starting a new project mark the count as saved.
+    bool isModified() const { return changeCount_ != savedChangeCount_; }
+    uint64_t changeCount() const { return changeCount_; }
+    void markUnmodified() { savedChangeCount_ = changeCount_; }
+    // Counts a change made outside the model's operations (a filter's parameters).
+    void noteChange() { ++changeCount_; }
+    // Told of every change (not owned; null for none).
+    void setChangeListener(ModelChangeListener* listener) { listener_ = listener; }
+    ModelChangeListener* changeListener() const { return listener_; }
 
     int32_t nextTrackId = 1;
     int32_t nextBlockId = 1;
@@ -161,8 +196,26 @@ class ApplicationModel {
     // The track paths `projectGrid_` was found for.
     mutable std::optional<std::vector<std::string>> projectGridPaths_;
     mutable int projectGrid_ = 0;
+    // Whether deleting these tracks may go ahead: asks first when one of
+    // them is a block's primary or secondary track.
+    bool confirmTrackDeletion(const std::vector<int32_t>& ids);
+    // The path to store for a track in a project file in `targetFolder`.
+    std::string storedTrackPath(const TrackRecord& track, const std::string& targetFolder) const;
+
     std::unique_ptr<UserInterface> fallbackUi_;
     UserInterface* ui_ = nullptr;
+
+    friend class ChangeScope;
+    friend void restoreModelState(ApplicationModel& model, const ProjectData& state);
+    std::string projectPath_;
+    // What the last file read or written holds for each track, by (id,
+    // resolved path): the exact text, kept so that it is written back as read.
+    std::map<std::pair<int32_t, std::string>, std::string> storedPaths_;
+    std::set<std::string> missingAtLoad_;
+    uint64_t changeCount_ = 0;
+    uint64_t savedChangeCount_ = 0;
+    int changeDepth_ = 0;
+    ModelChangeListener* listener_ = nullptr;
 };
 
 // Titles of the two chain dialogs, by chain index.
@@ -170,3 +223,5 @@ extern const char* const kMatchingChainTitle;
 extern const char* const kMergingChainTitle;
 // Message of "Uložit výsledek" when the block gives no merged track.
 extern const char* const kIncompleteBlockText;
+// Caption of the question before deleting tracks that blocks use.
+extern const char* const kDeleteTracksCaption;

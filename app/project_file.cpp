@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 
+#include "app/track_paths.h"
 #include "core/atomic_file.h"
 
 const char* const kProjectCreateFailedText = "Vytvoření souboru selhalo";
@@ -257,15 +258,6 @@ std::map<int32_t, std::string> peekClassTable(ReplaySource& source) {
     return tags;
 }
 
-bool isAbsolutePath(const std::string& path) {
-    if (path.empty())
-        return false;
-    if (isPathSeparator(path[0]))
-        return true;
-    // A drive letter, as paths stored by other systems carry.
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
-
 }  // namespace
 
 ProjectData projectDataOf(ApplicationModel& model) {
@@ -338,10 +330,10 @@ ProjectReadResult readProject(const FilterCatalogue& catalogue, ArchiveDataSourc
         result.data = ProjectData();
         return result;
     }
-    if (!projectFolder.empty())
-        for (TrackRecord& track : result.data.tracks)
-            if (!track.path.empty() && !isAbsolutePath(track.path))
-                track.path = pathJoin(projectFolder, track.path);
+    for (TrackRecord& track : result.data.tracks) {
+        result.storedTrackPaths.push_back(track.path);
+        track.path = resolveTrackPath(track.path, projectFolder);
+    }
     result.ok = true;
     result.caption.clear();
     return result;
@@ -349,7 +341,39 @@ ProjectReadResult readProject(const FilterCatalogue& catalogue, ArchiveDataSourc
 
 // ---------------------------------------------------------------- model operations
 
+namespace {
+
+// The absolute form of `path` (as given when that cannot be had).
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+}  // namespace
+
+std::string ApplicationModel::storedTrackPath(const TrackRecord& track,
+                                              const std::string& targetFolder) const {
+    // Saved where it was read, a path the user did not touch keeps its text,
+    // so that such a project comes out byte for byte as it was read.
+    auto read = storedPaths_.find({track.id, track.path});
+    if (read != storedPaths_.end() && targetFolder == projectFolder())
+        return read->second;
+    if (std::optional<std::string> relative = pathBelowFolder(track.path, targetFolder))
+        return *relative;
+    return track.path;
+}
+
 bool ApplicationModel::saveProject(const std::string& path) {
+    std::string target = absolutePath(path);
+    std::string targetFolder = pathDirectory(target);
+    ProjectData data = projectDataOf(*this);
+    std::map<std::pair<int32_t, std::string>, std::string> stored;
+    for (TrackRecord& track : data.tracks) {
+        std::string text = storedTrackPath(track, targetFolder);
+        stored[{track.id, track.path}] = text;
+        track.path = text;
+    }
     AtomicFile file(path);
     FILE* stream = file.open();
     if (stream == nullptr) {
@@ -360,7 +384,6 @@ bool ApplicationModel::saveProject(const std::string& path) {
     {
         FILEArchiveDataSource target(stream, false);
         try {
-            ProjectData data = projectDataOf(*this);
             writeProject(filterPrototypes, data, target);
         } catch (const std::exception&) {
             written = false;
@@ -371,6 +394,9 @@ bool ApplicationModel::saveProject(const std::string& path) {
         ui_->messageBox(kProjectCreateFailedCaption, kProjectCreateFailedText);
         return false;
     }
+    projectPath_ = target;
+    storedPaths_ = std::move(stored);
+    markUnmodified();
     return true;
 }
 
@@ -383,17 +409,35 @@ bool ApplicationModel::loadProject(const std::string& path) {
         return false;
     }
     ProjectReadResult read;
+    std::string source = absolutePath(path);
     {
-        FILEArchiveDataSource source(stream, true);
-        std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
-        read = readProject(filterPrototypes, source, error ? pathDirectory(path) : folder.string());
+        FILEArchiveDataSource input(stream, true);
+        read = readProject(filterPrototypes, input, pathDirectory(source));
     }
     if (!read.ok) {
         ui_->messageBox(read.caption, read.text);
         return false;
     }
+    projectPath_ = source;
+    storedPaths_.clear();
+    missingAtLoad_.clear();
+    std::vector<std::string> missing;
+    size_t index = 0;
+    for (const TrackRecord& track : read.data.tracks) {
+        storedPaths_[{track.id, track.path}] = read.storedTrackPaths[index++];
+        if (track.path.empty() || missingAtLoad_.count(track.path) != 0)
+            continue;
+        if (!std::filesystem::exists(track.path, error)) {
+            missingAtLoad_.insert(track.path);
+            missing.push_back(track.path);
+        }
+    }
     installProjectData(*this, std::move(read.data));
+    ++changeCount_;
+    markUnmodified();
     rebuild(false);
+    if (!missing.empty())
+        ui_->reportMissingFiles(missing);
     requestRedraw();
     return true;
 }

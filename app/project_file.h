@@ -36,6 +36,9 @@ struct ProjectReadResult {
     std::string caption;  // of the message to show when not ok
     std::string text;
     ProjectData data;
+    // Each track's path as the file holds it, in track order (`data` holds
+    // them resolved).
+    std::vector<std::string> storedTrackPaths;
 };
 
 // Reads a whole project; on any fault `ok` is false with a message and

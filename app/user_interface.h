@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/segment_file.h"
 #include "filters/parameter_dialog.h"
 
 // Everything the application model asks of the windows: modal dialogs, message
@@ -73,6 +74,16 @@ class UserInterface : public RedrawTarget {
 
     // Modal message box with one OK button and no owner window.
     virtual void messageBox(const std::string& caption, const std::string& text) = 0;
+    // A question answered yes or no; without a person to ask, yes.
+    virtual bool askYesNo(const std::string& /*caption*/, const std::string& /*text*/) {
+        return true;
+    }
+    // The track files of a loaded project that do not exist, all at once.
+    // Unless told otherwise, one message per file, worded as the loader's own.
+    virtual void reportMissingFiles(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            messageBox("Error", segmentLoadFailedText(path));
+    }
 
     // File-open dialog (files must exist); full paths in the order returned, empty on cancel.
     virtual std::vector<std::string> openFiles(const std::string& defaultExtension,

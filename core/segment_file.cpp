@@ -97,7 +97,8 @@ PointBufferHolder LoadGPSSegmentFilter::process(PointBufferHolder /*input*/) {
     RefCounterHolder<GPSPointBuffer> buffer(new GPSPointBuffer);
     SegmentReadResult read = readSegmentFile(path, *buffer);
     if (!read.ok) {
-        showMessage("Error", segmentLoadFailedText(path));
+        if (reportFailure)
+            showMessage("Error", segmentLoadFailedText(path));
         return PointBufferHolder(new GPSPointBuffer);
     }
     buffer->recompute(GPSPointBuffer::RecomputeDistances);

@@ -55,4 +55,6 @@ class LoadGPSSegmentFilter : public ProcessingFilter<GPSPoint> {
     PointBufferHolder process(PointBufferHolder input) override;
 
     std::string path;
+    // False: a file that cannot be read gives no message (it was reported already).
+    bool reportFailure = true;
 };

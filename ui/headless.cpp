@@ -40,7 +40,8 @@ std::string utf8(const QString& text) {
 
 void HeadlessUserInterface::messageBox(const std::string& caption, const std::string& text) {
     ++messages_;
-    printLine(caption, text);
+    if (printed_.insert(caption + '\n' + text).second)
+        printLine(caption, text);
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <set>
 #include <string>
 
 #include "app/user_interface.h"
@@ -17,11 +18,14 @@ class HeadlessUserInterface : public NullUserInterface {
   public:
     void messageBox(const std::string& caption, const std::string& text) override;
 
-    // Messages printed so far.
+    // Messages given so far (a repeated one counts, though printed only once).
     int messageCount() const { return messages_; }
 
   private:
     int messages_ = 0;
+    // A file missing at load is reported then; its later load failures
+    // would only say the same again.
+    std::set<std::string> printed_;
 };
 
 // Exit statuses of the command line.

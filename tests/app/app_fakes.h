@@ -32,10 +32,16 @@ class ScriptedUserInterface : public UserInterface {
     std::deque<std::optional<Colour>> colourAnswers;
     std::deque<int> filterAnswers;
     std::deque<std::vector<std::string>> trackAnswers;
+    std::deque<bool> yesNoAnswers;
 
     void scheduleRedraw() override { ++redraws; }
     void messageBox(const std::string& caption, const std::string& text) override {
         messages.push_back({caption, text});
+    }
+    // Answered from `yesNoAnswers` (yes when empty); recorded in `questions`.
+    bool askYesNo(const std::string& caption, const std::string& text) override {
+        questions.push_back({caption, text});
+        return take(yesNoAnswers, true);
     }
     std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
         return take(openAnswers, {});
@@ -80,6 +86,7 @@ class ScriptedUserInterface : public UserInterface {
     void scheduleRefresh() override { ++refreshes; }
 
     std::vector<Message> messages;
+    std::vector<Message> questions;
     std::vector<std::vector<std::string>> filterChoices;
     std::vector<std::string> trackChoiceRows;
     std::optional<Colour> trackColourShown;

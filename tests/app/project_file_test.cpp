@@ -230,7 +230,10 @@ TEST_F(ProjectTest, RoundTripGivesBackTheWholeModel) {
     ScriptedUserInterface ui2;
     ApplicationModel loaded(&ui2);
     ASSERT_TRUE(loaded.loadProject(path));
-    EXPECT_TRUE(ui2.messages.empty());
+    // The tracks' files do not exist: one message each, and nothing else.
+    ASSERT_EQ(ui2.messages.size(), 3u);
+    for (const auto& message : ui2.messages)
+        EXPECT_NE(message.text.find("load failed"), std::string::npos) << message.text;
     EXPECT_EQ(loaded.nextTrackId, 8);
     EXPECT_EQ(loaded.nextBlockId, 5);
     ASSERT_EQ(loaded.matchingChain.size(), 2u);
