@@ -9,6 +9,8 @@
 #include "filters/subdivide.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
+#include "matching/positional_matching.h"
+#include "matching/robust_merge.h"
 
 namespace {
 // A prototype is owned by the catalogue alone; the reference taken here keeps
@@ -32,6 +34,8 @@ FilterCatalogue::FilterCatalogue() {
         makePrototype<ConfSaveGPSSegmentFilter>(),  // no file name, path only
         makePrototype<ConfDeformationMatchingFilter>(),
         makePrototype<ConfDefaultMergeFilter>(),
+        makePrototype<ConfPositionalMatchingFilter>(),
+        makePrototype<ConfRobustMergeFilter>(),
     };
 }
 
@@ -61,4 +65,11 @@ std::vector<ConfigInterface*> FilterCatalogue::prototypesOfKind(int kind) const 
 void FilterCatalogue::registerWith(ExtendedArchive& archive) const {
     for (ConfigInterface* prototype : prototypes_)
         archive.registerClass(prototype);
+}
+
+void FilterCatalogue::registerForWriting(ExtendedArchive& archive,
+                                         const std::set<std::string>& used) const {
+    for (size_t k = 0; k < prototypes_.size(); ++k)
+        if (k < kAlwaysRegistered || used.count(prototypes_[k]->className()) != 0)
+            archive.registerClass(prototypes_[k]);
 }

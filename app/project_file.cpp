@@ -292,8 +292,22 @@ void installProjectData(ApplicationModel& model, ProjectData data) {
 }
 
 void writeProject(const FilterCatalogue& catalogue, ProjectData& data, ArchiveDataSource& target) {
+    // The class names of every filter the project holds.
+    std::set<std::string> used;
+    auto note = [&used](Filter* filter) {
+        if (auto* object = dynamic_cast<Archivable*>(filter))
+            used.insert(object->className());
+    };
+    for (auto& filter : data.matchingChain)
+        note(filter.get());
+    for (auto& filter : data.mergingChain)
+        note(filter.get());
+    for (MergingBlock& block : data.blocks) {
+        note(block.matchingFilter.get());
+        note(block.mergingFilter.get());
+    }
     ExtendedArchive archive;
-    catalogue.registerWith(archive);
+    catalogue.registerForWriting(archive, used);
     archive.open(&target, false);
     serializePayload(archive, data, nullptr);
 }

@@ -10,7 +10,8 @@
 
 // Project files (*.gpr): one archive holding the id counters, both global
 // chains with their parameters, the merging blocks with their filters, and the
-// tracks by path. The class table lists the nine catalogue classes.
+// tracks by path. The class table lists the nine catalogue classes, and a
+// later catalogue class only when the project holds a filter of it.
 
 // What a project file holds, apart from the model it is read into: a load
 // fills one of these completely before the model is touched.

@@ -33,6 +33,58 @@ ParameterField onChange(int id, ParameterField::Type type, double min, double ma
     return {id, type, min, max, true};
 }
 
+// The positional matching (150) and the robust merge (151): rows of values,
+// check boxes, and "Přepočítat" to apply them.
+void addMatchMergeLayouts(std::map<int, ParameterDialogLayout>& layouts) {
+    using F = ParameterField;
+    {
+        ParameterDialogLayout s;
+        s.dialog.resourceId = 150;
+        s.dialog.caption = "Polohové přiřazování";
+        RowLayout rows{170, 60};
+        rows.add(s.dialog, 0, "Maximální vzdálenost bodů (m):", 1060, kNumber);
+        rows.add(s.dialog, 1, "Obvyklá odchylka přijímačů (m):", 1061, kNumber);
+        rows.add(s.dialog, 2, "Penalta za rozdílný postup (m):", 1062, kNumber);
+        int y = rows.height(3) + 2;
+        auto& c = s.dialog.controls;
+        c.push_back({1063, ControlKind::CheckBox, "Použít časy záznamu", 7, y, 150, 12, 0});
+        c.push_back({1064, ControlKind::CheckBox, "Rozpoznat opačný směr", 7, y + 14, 150, 12, 0});
+        c.push_back(
+            {1065, ControlKind::Button, "Přepočítat", rows.width() - 67, y + 30, 60, 14, 0});
+        s.dialog.width = rows.width();
+        s.dialog.height = y + 30 + 14 + 7;
+        s.fields = {{1060, F::Float, 0, 100000, false},
+                    {1061, F::Float, 0.01, 100000, false},
+                    {1062, F::Float, 0.01, 100000, false},
+                    {1063, F::Check, 0, 0, false},
+                    {1064, F::Check, 0, 0, false}};
+        s.recomputeButton = 1065;
+        layouts[150] = s;
+    }
+    {
+        ParameterDialogLayout s;
+        s.dialog.resourceId = 151;
+        s.dialog.caption = "Robustní slučování";
+        RowLayout rows{170, 60};
+        rows.add(s.dialog, 0, "Maximální vzdálenost bodů (m):", 1070, kNumber);
+        rows.add(s.dialog, 1, "Počet průchodů:", 1071, kDigits);
+        rows.add(s.dialog, 2, "Práh Huberova odhadu:", 1072, kNumber);
+        int y = rows.height(3) + 2;
+        auto& c = s.dialog.controls;
+        c.push_back({1073, ControlKind::CheckBox, "Slučovat nadmořskou výšku", 7, y, 150, 12, 0});
+        c.push_back(
+            {1074, ControlKind::Button, "Přepočítat", rows.width() - 67, y + 16, 60, 14, 0});
+        s.dialog.width = rows.width();
+        s.dialog.height = y + 16 + 14 + 7;
+        s.fields = {{1070, F::Float, 0, 100000, false},
+                    {1071, F::Int, 1, 10, false},
+                    {1072, F::Float, 0.1, 100, false},
+                    {1073, F::Check, 0, 0, false}};
+        s.recomputeButton = 1074;
+        layouts[151] = s;
+    }
+}
+
 std::map<int, ParameterDialogLayout> buildLayouts() {
     std::map<int, ParameterDialogLayout> layouts;
 
@@ -152,6 +204,7 @@ std::map<int, ParameterDialogLayout> buildLayouts() {
                     onChange(1052, F::Int, 0, 10000),   onChange(1053, F::Int, 0, 10000)};
         layouts[144] = s;
     }
+    addMatchMergeLayouts(layouts);
     return layouts;
 }
 

@@ -164,7 +164,7 @@ TEST_F(ModelTest, ConfigureTrackStoresAConfirmedColourAndAlwaysRebuilds) {
 }
 
 TEST_F(ModelTest, ChooseFilterListsOneFamily) {
-    ui.filterAnswers = {2, -1, 0, 5};
+    ui.filterAnswers = {2, -1, 0, 5};  // the last is past the end of the matching list
     EXPECT_EQ(model.chooseFilter(1), prototype(2));
     ASSERT_EQ(ui.filterChoices.size(), 1u);
     EXPECT_EQ(ui.filterChoices[0],
@@ -172,9 +172,11 @@ TEST_F(ModelTest, ChooseFilterListsOneFamily) {
                                         "Plovoucí průmer", "Odstranění blizkých bodů", "Vyhlazení",
                                         "Uložení"}));
     EXPECT_EQ(model.chooseFilter(2), nullptr);  // confirmed without a selection
-    EXPECT_EQ(ui.filterChoices[1], std::vector<std::string>{"Deformační přiřazování"});
+    EXPECT_EQ(ui.filterChoices[1],
+              (std::vector<std::string>{"Deformační přiřazování", "Polohové přiřazování"}));
     EXPECT_EQ(model.chooseFilter(3), prototype(8));
-    EXPECT_EQ(ui.filterChoices[2], std::vector<std::string>{"Standardní slučování"});
+    EXPECT_EQ(ui.filterChoices[2],
+              (std::vector<std::string>{"Standardní slučování", "Robustní slučování"}));
     EXPECT_EQ(model.chooseFilter(2), nullptr);  // out of range
     EXPECT_EQ(model.chooseFilter(1), nullptr);  // cancelled
 }

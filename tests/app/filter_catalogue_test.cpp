@@ -14,6 +14,8 @@
 #include "filters/subdivide.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
+#include "matching/positional_matching.h"
+#include "matching/robust_merge.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ T& as(ConfigInterface* prototype) {
     return *typed;
 }
 
-TEST(FilterCatalogueTest, NinePrototypesInFixedOrder) {
+TEST(FilterCatalogueTest, PrototypesInFixedOrder) {
     FilterCatalogue catalogue;
     struct Row {
         const char* className;
@@ -41,6 +43,8 @@ TEST(FilterCatalogueTest, NinePrototypesInFixedOrder) {
         {"ConfSaveGPSSegmentFilter", "Uložení", 1},
         {"ConfDeformationMatchingFilter", "Deformační přiřazování", 2},
         {"ConfDefaultMergeFilter", "Standardní slučování", 3},
+        {"ConfPositionalMatchingFilter", "Polohové přiřazování", 2},
+        {"ConfRobustMergeFilter", "Robustní slučování", 3},
     };
     const auto& prototypes = catalogue.prototypes();
     ASSERT_EQ(prototypes.size(), std::size(expected));
@@ -57,7 +61,7 @@ TEST(FilterCatalogueTest, NinePrototypesInFixedOrder) {
 TEST(FilterCatalogueTest, DefaultParameters) {
     FilterCatalogue catalogue;
     const auto& p = catalogue.prototypes();
-    ASSERT_EQ(p.size(), 9u);
+    ASSERT_EQ(p.size(), 11u);
     EXPECT_EQ(as<ConfRemoveStairsFilter>(p[0]).maxStair, 4.0f);
     EXPECT_EQ(as<ConfSubdivideFilter>(p[1]).step, 10.0f);
     auto& clip = as<ConfClipStartFilter>(p[2]);
@@ -86,6 +90,15 @@ TEST(FilterCatalogueTest, DefaultParameters) {
     EXPECT_EQ(merge.deviationS, 0.0f);
     EXPECT_EQ(merge.dampingS, 7.0f);
     EXPECT_EQ(merge.minTracksS, 6);
+    auto& positional = as<ConfPositionalMatchingFilter>(p[9]);
+    EXPECT_EQ(positional.gate, 25.0f);
+    EXPECT_EQ(positional.sigma, 4.0f);
+    EXPECT_EQ(positional.useTimes, 1);
+    EXPECT_EQ(positional.detectReversed, 1);
+    auto& robustMerge = as<ConfRobustMergeFilter>(p[10]);
+    EXPECT_EQ(robustMerge.gate, 25.0f);
+    EXPECT_EQ(robustMerge.passes, 2);
+    EXPECT_EQ(robustMerge.mergeAltitude, 1);
 }
 
 TEST(FilterCatalogueTest, PrototypesOfKindKeepCatalogueOrder) {
@@ -93,8 +106,8 @@ TEST(FilterCatalogueTest, PrototypesOfKindKeepCatalogueOrder) {
     const auto& all = catalogue.prototypes();
     std::vector<ConfigInterface*> processing(all.begin(), all.begin() + 7);
     EXPECT_EQ(catalogue.prototypesOfKind(1), processing);
-    EXPECT_EQ(catalogue.prototypesOfKind(2), std::vector<ConfigInterface*>{all[7]});
-    EXPECT_EQ(catalogue.prototypesOfKind(3), std::vector<ConfigInterface*>{all[8]});
+    EXPECT_EQ(catalogue.prototypesOfKind(2), (std::vector<ConfigInterface*>{all[7], all[9]}));
+    EXPECT_EQ(catalogue.prototypesOfKind(3), (std::vector<ConfigInterface*>{all[8], all[10]}));
     EXPECT_TRUE(catalogue.prototypesOfKind(4).empty());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "filters/save_segment.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
+#include "matching/positional_matching.h"
+#include "matching/robust_merge.h"
 
 namespace {
 
@@ -269,6 +272,52 @@ TEST_F(ProjectTest, RoundTripGivesBackTheWholeModel) {
     EXPECT_EQ(loaded.displayManager->trackDisplays.size(), 3u);
     EXPECT_EQ(ui2.refreshes, 1);
     EXPECT_EQ(ui2.trackList.size(), 3u);
+}
+
+// The later catalogue classes enter the class table only when a project
+// holds one of them (guards that older projects keep their bytes), archive
+// their parameters and load back.
+TEST_F(ProjectTest, LaterClassesAreListedOnlyWhenUsedAndLoadBack) {
+    fill();
+    std::vector<uint8_t> before = bytesOf(model);
+    std::vector<uint8_t> table = expectedClassTable();
+    ASSERT_TRUE(std::equal(table.begin(), table.end(), before.begin()));
+
+    MergingBlock block;
+    block.id = 3;
+    auto* matching =
+        dynamic_cast<ConfPositionalMatchingFilter*>(prototype(9)->cloneMatchingFilter());
+    matching->gate = 40.0f;
+    matching->useTimes = 0;
+    block.matchingFilter = matching;
+    auto* merging = dynamic_cast<ConfRobustMergeFilter*>(prototype(10)->cloneMergingFilter());
+    merging->passes = 3;
+    merging->huber = 2.0f;
+    block.mergingFilter = merging;
+    model.blocks.push_back(block);
+    std::vector<uint8_t> after = bytesOf(model);
+    int32_t classes = 0;
+    std::memcpy(&classes, after.data(), 4);
+    EXPECT_EQ(classes, 11);
+
+    std::string path = dir.file("new.gpr");
+    ASSERT_TRUE(model.saveProject(path));
+    ScriptedUserInterface ui2;
+    ApplicationModel loaded(&ui2);
+    ASSERT_TRUE(loaded.loadProject(path));
+    const MergingBlock& last = loaded.blocks.back();
+    auto& m = dynamic_cast<ConfPositionalMatchingFilter&>(*last.matchingFilter);
+    EXPECT_EQ(m.gate, 40.0f);
+    EXPECT_EQ(m.useTimes, 0);
+    EXPECT_EQ(m.detectReversed, 1);
+    auto& r = dynamic_cast<ConfRobustMergeFilter&>(*last.mergingFilter);
+    EXPECT_EQ(r.passes, 3);
+    EXPECT_EQ(r.huber, 2.0f);
+    EXPECT_EQ(bytesOf(loaded), after);
+
+    // Without the block again, the bytes are those of before.
+    model.blocks.pop_back();
+    EXPECT_EQ(bytesOf(model), before);
 }
 
 TEST_F(ProjectTest, SavingReplacesAnExistingFile) {

@@ -22,6 +22,8 @@
 #include "filters/subdivide.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
+#include "matching/positional_matching.h"
+#include "matching/robust_merge.h"
 #include "ui/main_frame.h"
 #include "ui/parameter_dialogs.h"
 #include "ui/pathweave_app.h"
@@ -80,6 +82,10 @@ Filter* newFilter(int resource) {
             return new ConfRemoveStairsFilter;
         case 146:
             return new ConfSaveGPSSegmentFilter;
+        case 150:
+            return new ConfPositionalMatchingFilter;
+        case 151:
+            return new ConfRobustMergeFilter;
     }
     return nullptr;
 }
@@ -131,6 +137,8 @@ void DialogsTest::parameterDialogsHaveTheirCaptionsAndControls() {
         {146, "Uložení", {1045, 1046, 1047, 1048}},
         {141, "Deformační přiřazování", {1022, 1023, 1026, 1027, 1025, 1024, 1041, 1021}},
         {144, "Standardní slučování", {1044, 1045, 1042, 1043, 1052, 1053}},
+        {150, "Polohové přiřazování", {1060, 1061, 1062, 1063, 1064, 1065}},
+        {151, "Robustní slučování", {1070, 1071, 1072, 1073, 1074}},
     };
     for (const Case& c : cases) {
         OpenFilter f(newFilter(c.resource));
@@ -566,12 +574,13 @@ void DialogsTest::modalChoicesFromTheBlocksDialog() {
     QCOMPARE(model.findBlock(1)->secondaryTrackIds, (std::vector<int32_t>{3, 3}));
     QCOMPARE(d->listView(1025)->itemCount(), 2);
 
-    // The filter choice offers the one matching filter.
+    // The filter choice offers the matching filters only.
     answerModal([](CBaseDialog& choice) {
         QCOMPARE(choice.windowTitle(), QString("Výběr filtru"));
         CListView* list = choice.listView(1008);
-        QCOMPARE(list->itemCount(), 1);
+        QCOMPARE(list->itemCount(), 2);
         QCOMPARE(list->itemText(0), QString("Deformační přiřazování"));
+        QCOMPARE(list->itemText(1), QString("Polohové přiřazování"));
         clickListRow(list, 0);
         choice.button(1)->click();
     });
