@@ -13,8 +13,22 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/language.h"
 #include "ui/list_view.h"
 #include "ui/platform.h"
+
+namespace {
+// The template with its caption and the texts of labels, buttons and check boxes translated
+// (the contents of edit fields are data).
+DialogTemplate shownTemplate(const DialogTemplate& source) {
+    DialogTemplate shown = source;
+    shown.caption = uiText(source.caption);
+    for (ControlDescription& control : shown.controls)
+        if (control.kind != ControlKind::Edit && control.kind != ControlKind::ListView)
+            control.text = uiText(control.text);
+    return shown;
+}
+}  // namespace
 
 CSwatch::CSwatch(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::Box);
@@ -40,8 +54,10 @@ void CSwatch::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
-CBaseDialog::CBaseDialog(const DialogTemplate& tmpl, QWidget* owner)
-    : QDialog(owner), resourceId_(tmpl.resourceId) {
+CBaseDialog::CBaseDialog(const DialogTemplate& source, QWidget* owner)
+    : QDialog(owner), resourceId_(source.resourceId) {
+    // Captions and texts in the user's language; the layout then makes room for them.
+    const DialogTemplate tmpl = shownTemplate(source);
     setObjectName(QString::number(tmpl.resourceId));
     setWindowTitle(tmpl.caption);
     if (!tmpl.closeButton)

@@ -4,16 +4,18 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "ui/language.h"
+
 CommandMenu::CommandMenu(QMenuBar* bar, const std::vector<MenuPopup>& popups,
                          std::function<void(int)> onCommand) {
     for (const MenuPopup& popup : popups) {
-        QMenu* menu = bar->addMenu(popup.title);
+        QMenu* menu = bar->addMenu(uiText(popup.title));
         for (const MenuItem& item : popup.items) {
             if (item.command == 0) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(item.text);
+            QAction* action = menu->addAction(uiText(item.text));
             action->setObjectName(QString::number(item.command));
             int id = item.command;
             QObject::connect(action, &QAction::triggered, bar, [onCommand, id] { onCommand(id); });

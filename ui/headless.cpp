@@ -11,6 +11,7 @@
 #include "app/application_model.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
+#include "ui/language.h"
 #include "ui/painter_display.h"
 
 namespace {
@@ -28,7 +29,9 @@ constexpr int kMaxRenderSide = 16384;
 const char* const kFailedCaption = "Chyba";
 
 void printLine(const std::string& caption, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    const std::string shownCaption = uiText(QString::fromStdString(caption)).toStdString();
+    const std::string shownText = uiText(QString::fromStdString(text)).toStdString();
+    std::fprintf(stderr, "%s: %s\n", shownCaption.c_str(), shownText.c_str());
     std::fflush(stderr);
 }
 
@@ -72,8 +75,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineOption mode("mode", "Axis mode for --render, 0 to 8 (default 0).", "0..8");
     QCommandLineOption size("size", "Picture size for --render (default 800x600).", "WxH");
     QCommandLineOption keep("keep-proportions", "Fit the --render view keeping proportions.");
+    QCommandLineOption lang("lang", "The language of texts and messages: cs or en (default: the "
+                            "settings', else the desktop's).", "cs|en");
     for (const QCommandLineOption& option :
-         {help, version, exportMerged, block, exportTrack, track, chain, render, mode, size, keep})
+         {help, version, exportMerged, block, exportTrack, track, chain, render, mode, size, keep, lang})
         parser.addOption(option);
     parser.addPositionalArgument("PROJECT.gpr", "The project file.", "[PROJECT.gpr]");
 
@@ -84,6 +89,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     };
     if (!parser.parse(arguments))
         return fail(parser.errorText());
+    if (parser.isSet(lang)) {
+        Language chosen;
+        if (!parseLanguage(parser.value(lang), &chosen))
+            return fail("--lang takes cs or en.");
+        result.language = parser.value(lang).trimmed().toLower();
+    }
     if (parser.isSet(help)) {
         result.form = CommandLine::Form::Help;
         // Without an application object the parser cannot name the program itself.

@@ -50,6 +50,7 @@ struct CommandLine {
     bool keepProportions = false;
     QString error;     // for Form::Error
     QString helpText;  // for Form::Help
+    QString language;  // --lang: "cs", "en" or empty (the system's)
 };
 
 // Reads the arguments (the program name first); needs no application object.

@@ -6,6 +6,7 @@
 
 #include "ui/gui.h"
 #include "ui/headless.h"
+#include "ui/language.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         // Files and messages always use a decimal point, whatever the desktop's language.
         std::setlocale(LC_NUMERIC, "C");
+        // The language first, so that the command line's own texts are in it too.
+        applyLanguageChoice(languageArgument(app.arguments()), &app);
         CommandLine line = parseCommandLine(app.arguments());
         if (line.form == CommandLine::Form::Error)
             return usageError(line);
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
         // Anything else still runs without the window.
         return runHeadless(line);
     }
+    applyLanguageChoice(languageArgument(argumentList(argc, argv)));
     CommandLine line = parseCommandLine(argumentList(argc, argv));
     switch (line.form) {
         case CommandLine::Form::Help:

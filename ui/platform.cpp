@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <vector>
 
+#include "ui/language.h"
+
 namespace {
 MessageHandler& messageSlot() {
     static MessageHandler handler;
@@ -86,7 +88,7 @@ void messageBox(QWidget* owner, const QString& text, const QString& caption, Mes
         heldMessages().push_back({owner, text, caption, icon});
         return;
     }
-    MessageRequest request{owner, text, caption, icon};
+    MessageRequest request{owner, uiText(text), uiText(caption), icon};
     if (messageSlot()) {
         messageSlot()(request);
         return;

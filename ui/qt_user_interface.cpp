@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/application_model.h"
+#include "ui/language.h"
 #include "ui/list_view.h"
 #include "ui/main_frame.h"
 #include "ui/platform.h"
@@ -18,6 +19,15 @@ QString qs(const std::string& s) {
 std::string pathString(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
+// Names of the model's own (filter names): shown in the user's language.
+std::vector<std::string> shownNames(const std::vector<std::string>& names) {
+    std::vector<std::string> shown;
+    shown.reserve(names.size());
+    for (const std::string& name : names)
+        shown.push_back(uiText(QString::fromStdString(name)).toStdString());
+    return shown;
+}
+
 }  // namespace
 
 QtUserInterface::~QtUserInterface() {
@@ -67,7 +77,7 @@ std::optional<Colour> QtUserInterface::configureTrackColour(Colour initial) {
 }
 
 int QtUserInterface::chooseFilter(const std::vector<std::string>& names) {
-    CFilterSelectDialog dialog(names, owner());
+    CFilterSelectDialog dialog(shownNames(names), owner());
     if (dialog.exec() != QDialog::Accepted)
         return -1;
     return dialog.selectedPosition();
@@ -99,7 +109,7 @@ void QtUserInterface::createToolDialog(ToolDialog dialog, const std::string& tit
             break;
     }
     if (!title.empty())
-        window->setWindowTitle(qs(title));
+        window->setWindowTitle(uiText(qs(title)));
     // Distinct names for the two chain windows, which share their resource.
     if (dialog == ToolDialog::MergingChain)
         window->setObjectName("131.1");
@@ -150,7 +160,7 @@ CListOfFiltersDialog* QtUserInterface::chainDialog(int chainIndex) const {
 
 void QtUserInterface::fillChainList(int chainIndex, const std::vector<std::string>& names) {
     if (CListOfFiltersDialog* d = chainDialog(chainIndex))
-        d->fill(names);
+        d->fill(shownNames(names));
 }
 
 void QtUserInterface::fillTrackList(const std::vector<std::string>& labels) {

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""The translation catalogues (ui/translations/*.ts) against the sources.
+
+  translations.py update   bring the .ts files up to date with the sources (lupdate)
+  translations.py check    exit 1, listing them, when a text shown to the user has no
+                           translation in the catalogue that needs one
+
+Texts are found in two ways. lupdate reads the tr() calls of ui/ (each in its class's
+context). The texts of the other folders and the tables of ui/ are marked in a way that
+needs no Qt: PW_TEXT("…"), text::translate("…"), text::format("…", …) and uiText("…") carry
+Czech texts (context "Pathweave"), cliText("…") the command line's texts written in English
+(context "CommandLine"); these are collected here and handed to lupdate as one extra source.
+
+English needs every Czech text translated; Czech needs the texts written in English.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TS_DIR = os.path.join(ROOT, "ui", "translations")
+LANGUAGES = ("cs", "en")
+SOURCE_DIRS = ("core", "converter", "formats", "filters", "matching", "app", "ui")
+CZECH_CONTEXT = "Pathweave"
+ENGLISH_CONTEXT = "CommandLine"
+
+LITERAL = r'"(?:[^"\\\n]|\\.)*"'
+MARKED = re.compile(
+    r'\b(PW_TEXT|text::translate|text::format|uiText|cliText)\s*\(\s*((?:' + LITERAL +
+    r'\s*)+)')
+
+
+def lupdate():
+    for candidate in ("/usr/lib/qt6/bin/lupdate", shutil.which("lupdate6"), shutil.which("lupdate")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+def sources():
+    for folder in SOURCE_DIRS:
+        base = os.path.join(ROOT, folder)
+        for dirpath, _, files in os.walk(base):
+            for name in sorted(files):
+                if name.endswith((".cpp", ".h")):
+                    yield os.path.join(dirpath, name)
+
+
+def marked_texts():
+    """(context, literal source code) of every marked text, in source order, once each."""
+    seen = set()
+    for path in sources():
+        with open(path, encoding="utf-8") as f:
+            code = f.read()
+        for match in MARKED.finditer(code):
+            kind, literals = match.group(1), match.group(2).strip()
+            context = ENGLISH_CONTEXT if kind == "cliText" else CZECH_CONTEXT
+            key = (context, literals)
+            if key not in seen:
+                seen.add(key)
+                yield key
+
+
+def run_lupdate(ts_files, workdir):
+    tool = lupdate()
+    if tool is None:
+        sys.exit("lupdate not found (Debian package qt6-l10n-tools)")
+    extra = os.path.join(workdir, "marked_texts.cpp")
+    with open(extra, "w", encoding="utf-8") as f:
+        for context, literals in marked_texts():
+            f.write('QT_TRANSLATE_NOOP("%s", %s);\n' % (context, literals))
+    ui_sources = [p for p in sources() if p.startswith(os.path.join(ROOT, "ui") + os.sep)]
+    listing = os.path.join(workdir, "sources.lst")
+    with open(listing, "w", encoding="utf-8") as f:
+        f.write("\n".join(ui_sources + [extra]) + "\n")
+    for ts in ts_files:
+        language = os.path.basename(ts)[len("pathweave_"):-len(".ts")]
+        subprocess.run([tool, "-silent", "-locations", "none", "-no-obsolete",
+                        "-source-language", "cs", "-target-language", language,
+                        "@" + listing, "-ts", ts], check=True)
+
+
+def missing(ts, language):
+    """Texts that the catalogue of `language` must translate but does not."""
+    result = []
+    for context in ET.parse(ts).getroot().iter("context"):
+        name = context.findtext("name")
+        needs = (name != ENGLISH_CONTEXT) if language == "en" else (name == ENGLISH_CONTEXT)
+        if not needs:
+            continue
+        for message in context.iter("message"):
+            translation = message.find("translation")
+            if translation is None or translation.get("type") in ("unfinished", "vanished",
+                                                                   "obsolete") \
+                    or not (translation.text or "").strip():
+                result.append("%s: %s" % (name, message.findtext("source")))
+    return result
+
+
+def main():
+    command = sys.argv[1] if len(sys.argv) > 1 else ""
+    if command == "update":
+        with tempfile.TemporaryDirectory() as work:
+            run_lupdate([os.path.join(TS_DIR, "pathweave_%s.ts" % l) for l in LANGUAGES], work)
+        for language in LANGUAGES:
+            gaps = missing(os.path.join(TS_DIR, "pathweave_%s.ts" % language), language)
+            print("pathweave_%s.ts: %d texts to translate" % (language, len(gaps)))
+        return 0
+    if command == "check":
+        failures = []
+        with tempfile.TemporaryDirectory() as work:
+            copies = []
+            for language in LANGUAGES:
+                copy = os.path.join(work, "pathweave_%s.ts" % language)
+                shutil.copy(os.path.join(TS_DIR, "pathweave_%s.ts" % language), copy)
+                copies.append(copy)
+            run_lupdate(copies, work)
+            for language, copy in zip(LANGUAGES, copies):
+                failures += ["%s: %s" % (language, m) for m in missing(copy, language)]
+        if failures:
+            print("Texts without a translation (run scripts/translations.py update, then "
+                  "translate them in ui/translations/):")
+            print("\n".join("  " + f for f in failures))
+            return 1
+        print("every text has its translations")
+        return 0
+    print(__doc__)
+    return 64
+
+
+if __name__ == "__main__":
+    sys.exit(main())
