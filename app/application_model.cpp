@@ -13,17 +13,19 @@
 #include "core/atomic_file.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
+#include "core/text.h"
 
-const char* const kMatchingChainTitle = "Aktivní filtry pro hledání odpovídajících si částí";
-const char* const kMergingChainTitle = "Aktivní filtry pro slučováni";
+const char* const kMatchingChainTitle =
+    PW_TEXT("Aktivní filtry pro hledání odpovídajících si částí");
+const char* const kMergingChainTitle = PW_TEXT("Aktivní filtry pro slučováni");
 const char* const kIncompleteBlockText =
-    "Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.";
+    PW_TEXT("Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.");
 const char* const kDeleteTracksCaption = "Smazat záznamy";
 
 namespace {
 
-const char* const kBlocksDialogTitle = "Konfigurace slučovacích bloků";
-const char* const kTrackListTitle = "Záznamy křivek";
+const char* const kBlocksDialogTitle = PW_TEXT("Konfigurace slučovacích bloků");
+const char* const kTrackListTitle = PW_TEXT("Záznamy křivek");
 
 // A fresh cache list for a filter of a chain or block, dropping every
 // registration of earlier rebuilds.

@@ -9,15 +9,16 @@
 
 #include "app/track_paths.h"
 #include "core/atomic_file.h"
+#include "core/text.h"
 
-const char* const kProjectCreateFailedText = "Vytvoření souboru selhalo";
-const char* const kProjectCreateFailedCaption = "Chyba";
-const char* const kProjectOpenFailedText = "Otevření souboru selhalo";
-const char* const kProjectOpenFailedCaption = "Error";
+const char* const kProjectCreateFailedText = PW_TEXT("Vytvoření souboru selhalo");
+const char* const kProjectCreateFailedCaption = PW_TEXT("Chyba");
+const char* const kProjectOpenFailedText = PW_TEXT("Otevření souboru selhalo");
+const char* const kProjectOpenFailedCaption = PW_TEXT("Error");
 
 namespace {
 
-const char* const kLoadFailedCaption = "Chyba";
+const char* const kLoadFailedCaption = PW_TEXT("Chyba");
 
 // A fault found while reading that the archive itself does not detect; its
 // text is shown to the user as it stands.
@@ -26,17 +27,20 @@ struct ProjectFault {
 };
 
 std::string damagedText(int64_t offset) {
-    return "Soubor projektu je poškozený nebo neúplný (chyba na bajtu " + std::to_string(offset) +
-           "). Projekt nebyl načten.";
+    return text::format(
+        "Soubor projektu je poškozený nebo neúplný (chyba na bajtu %1). Projekt nebyl načten.",
+        {std::to_string(offset)});
 }
 
 std::string unknownClassText(const std::string& tag) {
-    return "Soubor projektu obsahuje neznámý filtr „" + tag + "“. Projekt nebyl načten.";
+    return text::format("Soubor projektu obsahuje neznámý filtr „%1“. Projekt nebyl načten.",
+                        {tag});
 }
 
 std::string wrongFamilyText(const std::string& name, const char* expected) {
-    return "Soubor projektu obsahuje filtr „" + name + "“ na místě, kde má být " + expected +
-           ". Projekt nebyl načten.";
+    return text::format(
+        "Soubor projektu obsahuje filtr „%1“ na místě, kde má být %2. Projekt nebyl načten.",
+        {text::translate(name.c_str()), text::translate(expected)});
 }
 
 // A source that can give back what was read since `mark`, so that the reader
@@ -181,9 +185,9 @@ void serializeList(ExtendedArchive& archive, List& list, int64_t minBytesEach, E
     }
 }
 
-const char* const kProcessingFamily = "filtr pro úpravu trasy";
-const char* const kMatchingFamily = "filtr pro přiřazování";
-const char* const kMergingFamily = "filtr pro slučování";
+const char* const kProcessingFamily = PW_TEXT("filtr pro úpravu trasy");
+const char* const kMatchingFamily = PW_TEXT("filtr pro přiřazování");
+const char* const kMergingFamily = PW_TEXT("filtr pro slučování");
 
 void serializeChain(ExtendedArchive& archive,
                     std::vector<RefCounterHolder<ProcessingFilter<GPSPoint>>>& chain,
@@ -336,7 +340,7 @@ ProjectReadResult readProject(const FilterCatalogue& catalogue, ArchiveDataSourc
         result.data = ProjectData();
         return result;
     } catch (const std::bad_alloc&) {
-        result.text = "Pro načtení projektu není dost paměti. Projekt nebyl načten.";
+        result.text = PW_TEXT("Pro načtení projektu není dost paměti. Projekt nebyl načten.");
         result.data = ProjectData();
         return result;
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text.h"
 #include "filters/config_interface.h"
 
 // Cuts away the stationary start of a recording: skips `skipCount` points and
@@ -41,7 +42,7 @@ class ConfClipStartFilter : public ClipStartFilter, public ConfigInterface {
     void abandon() override {}
     int filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
-    const char* displayName() const override { return "Oříznutí začátku"; }
+    const char* displayName() const override { return PW_TEXT("Oříznutí začátku"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 130; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text.h"
 #include "filters/config_interface.h"
 
 // Replaces every point's coordinates by the mean of the points up to
@@ -32,7 +33,7 @@ class ConfPlavouciPrumerFilter : public PlavouciPrumerFilter, public ConfigInter
     void abandon() override {}
     int filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
-    const char* displayName() const override { return "Plovoucí průmer"; }
+    const char* displayName() const override { return PW_TEXT("Plovoucí průmer"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 134; }
 

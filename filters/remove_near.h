@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text.h"
 #include "filters/config_interface.h"
 
 // Thins a track: drops every point that is not farther than `minDistance`
@@ -26,7 +27,7 @@ class ConfRemoveNearFilter : public RemoveNearFilter, public ConfigInterface {
     void abandon() override {}
     int filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
-    const char* displayName() const override { return "Odstranění blizkých bodů"; }
+    const char* displayName() const override { return PW_TEXT("Odstranění blizkých bodů"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 135; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text.h"
 #include "filters/config_interface.h"
 
 // Turns the staircase that coarse quantisation makes of a track into ramps:
@@ -29,7 +30,7 @@ class ConfRemoveStairsFilter : public RemoveStairsFilter, public ConfigInterface
     void abandon() override {}
     int filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
-    const char* displayName() const override { return "Odstranění schodů"; }
+    const char* displayName() const override { return PW_TEXT("Odstranění schodů"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 145; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/segment_file.h"
+#include "core/text.h"
 #include "filters/config_interface.h"
 
 // The segment writer as a chain filter: passes its input through and writes
@@ -20,7 +21,7 @@ class ConfSaveGPSSegmentFilter : public SaveGPSSegmentFilter, public ConfigInter
     void abandon() override {}
     int filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
-    const char* displayName() const override { return "Uložení"; }
+    const char* displayName() const override { return PW_TEXT("Uložení"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 146; }
 

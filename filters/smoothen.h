@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text.h"
 #include "filters/config_interface.h"
 
 // Merges each run of consecutive points that stay closer than `maxDistance` to
@@ -27,7 +28,7 @@ class ConfSmothenFilter : public SmothenFilter, public ConfigInterface {
     void abandon() override {}
     int filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
-    const char* displayName() const override { return "Vyhlazení"; }
+    const char* displayName() const override { return PW_TEXT("Vyhlazení"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 136; }
 

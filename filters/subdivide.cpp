@@ -5,12 +5,14 @@
 #include <new>
 
 #include "core/messages.h"
+#include "core/text.h"
 
 std::string subdivideOutOfMemoryText(const std::string& trackName, float step) {
     char stepText[32];
     std::snprintf(stepText, sizeof stepText, "%g", static_cast<double>(step));
-    return "Nedostatek paměti pro zjemnění trasy \"" + trackName + "\" s krokem " + stepText +
-           "; trasa nebude zobrazena.";
+    return text::format(
+        "Nedostatek paměti pro zjemnění trasy \"%1\" s krokem %2; trasa nebude zobrazena.",
+        {trackName, stepText});
 }
 
 namespace {
@@ -70,7 +72,7 @@ PointBufferHolder SubdivideFilter::process(PointBufferHolder input) {
         return out;
     } catch (const std::bad_alloc&) {
         // The partial output is gone by now; report once and show no track.
-        showMessage("Chyba", subdivideOutOfMemoryText(name, step));
+        showMessage(PW_TEXT("Chyba"), subdivideOutOfMemoryText(name, step));
         return PointBufferHolder();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/text.h"
 #include "filters/config_interface.h"
 
 // Densifies a track: inserts interpolated points into every gap longer than
@@ -37,7 +38,7 @@ class ConfSubdivideFilter : public SubdivideFilter, public ConfigInterface {
     void abandon() override {}
     int filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
-    const char* displayName() const override { return "Zjemňování"; }
+    const char* displayName() const override { return PW_TEXT("Zjemňování"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 137; }
 

@@ -4,6 +4,7 @@
 
 #include "core/buffer.h"
 #include "core/match_records.h"
+#include "core/text.h"
 #include "filters/config_interface.h"
 #include "filters/filter_families.h"
 
@@ -54,7 +55,7 @@ class ConfDefaultMergeFilter : public DefaultMergeFilter, public ConfigInterface
 
     int filterKind() const override { return KindMerging; }
     MergingFilter<GPSPoint>* cloneMergingFilter() const override;
-    const char* displayName() const override { return "Standardní slučování"; }
+    const char* displayName() const override { return PW_TEXT("Standardní slučování"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return kDialogResource; }
 };

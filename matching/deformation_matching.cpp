@@ -16,6 +16,7 @@
 
 #include "core/cancellation.h"
 #include "core/messages.h"
+#include "core/text.h"
 
 // The table of the walk is filled one row of the secondary track at a time.
 // Everything that depends on one point of one track (unit vectors, angle,
@@ -130,7 +131,7 @@ const char* kernelName(Kernel k) {
     return "?";
 }
 
-const char* const kRefusedCaption = "Deformační přiřazování";
+const char* const kRefusedCaption = PW_TEXT("Deformační přiřazování");
 
 std::string refusedText(size_t primaryPoints, size_t secondaryPoints, uint64_t limit) {
     constexpr uint64_t kMiB = uint64_t{1} << 20;
@@ -139,13 +140,12 @@ std::string refusedText(size_t primaryPoints, size_t secondaryPoints, uint64_t l
         (static_cast<unsigned long long>(rowBytes(primaryPoints)) * secondaryPoints + kMiB - 1) /
         kMiB;
     unsigned long long limitMiB = limit / kMiB;
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "Křivky jsou pro deformační přiřazování příliš dlouhé: %zu × %zu bodů by "
-                  "potřebovalo %llu MB paměti, povoleno je nejvýše %llu MB. Odpovídající si části "
-                  "nebyly hledány. Zřeďte křivky filtrem (např. Odstranění blizkých bodů).",
-                  primaryPoints, secondaryPoints, neededMiB, limitMiB);
-    return text;
+    return text::format(
+        "Křivky jsou pro deformační přiřazování příliš dlouhé: %1 × %2 bodů by potřebovalo %3 MB "
+        "paměti, povoleno je nejvýše %4 MB. Odpovídající si části nebyly hledány. Zřeďte křivky "
+        "filtrem (např. Odstranění blizkých bodů).",
+        {std::to_string(primaryPoints), std::to_string(secondaryPoints), std::to_string(neededMiB),
+         std::to_string(limitMiB)});
 }
 
 }  // namespace deformation

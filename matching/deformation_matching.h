@@ -7,6 +7,7 @@
 
 #include "core/buffer.h"
 #include "core/match_records.h"
+#include "core/text.h"
 #include "filters/config_interface.h"
 #include "filters/filter_families.h"
 
@@ -128,7 +129,7 @@ class ConfDeformationMatchingFilter : public DeformationMatchingFilter, public C
 
     int filterKind() const override { return KindMatching; }
     MatchingFilter<GPSPoint>* cloneMatchingFilter() const override;
-    const char* displayName() const override { return "Deformační přiřazování"; }
+    const char* displayName() const override { return PW_TEXT("Deformační přiřazování"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return kDialogResource; }
 };

@@ -50,12 +50,36 @@ def sources():
                     yield os.path.join(dirpath, name)
 
 
+def without_comments(code):
+    """The code with its comments blanked out (string and character literals kept)."""
+    out, i, n = [], 0, len(code)
+    while i < n:
+        c = code[i]
+        if c in "\"'":
+            j = i + 1
+            while j < n and code[j] != c and code[j] != "\n":
+                j += 2 if code[j] == "\\" else 1
+            out.append(code[i:j + 1])
+            i = j + 1
+        elif code.startswith("//", i):
+            j = code.find("\n", i)
+            i = n if j < 0 else j
+        elif code.startswith("/*", i):
+            j = code.find("*/", i + 2)
+            out.append("\n" * code.count("\n", i, n if j < 0 else j))
+            i = n if j < 0 else j + 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
 def marked_texts():
     """(context, literal source code) of every marked text, in source order, once each."""
     seen = set()
     for path in sources():
         with open(path, encoding="utf-8") as f:
-            code = f.read()
+            code = without_comments(f.read())
         for match in MARKED.finditer(code):
             kind, literals = match.group(1), match.group(2).strip()
             context = ENGLISH_CONTEXT if kind == "cliText" else CZECH_CONTEXT
@@ -68,7 +92,8 @@ def marked_texts():
 def run_lupdate(ts_files, workdir):
     tool = lupdate()
     if tool is None:
-        sys.exit("lupdate not found (Debian package qt6-l10n-tools)")
+        print("SKIP: lupdate not found (Debian package qt6-l10n-tools)")
+        sys.exit(77)
     extra = os.path.join(workdir, "marked_texts.cpp")
     with open(extra, "w", encoding="utf-8") as f:
         for context, literals in marked_texts():

@@ -360,11 +360,11 @@ void DataExchange::intField(int id, int32_t& value, int32_t min, int32_t max) {
     }
     std::optional<long long> parsed = parseInteger(e->text());
     if (!parsed) {
-        fail(id, "Zadejte celé číslo.");
+        fail(id, uiText("Zadejte celé číslo."));
         return;
     }
     if (*parsed < min || *parsed > max) {
-        fail(id, QString("Zadejte celé číslo od %1 do %2.").arg(min).arg(max));
+        fail(id, uiText("Zadejte celé číslo od %1 do %2.").arg(min).arg(max));
         return;
     }
     value = int32_t(*parsed);
@@ -382,11 +382,11 @@ void DataExchange::unsignedField(int id, uint32_t& value, uint32_t min, uint32_t
     }
     std::optional<long long> parsed = parseInteger(e->text());
     if (!parsed || *parsed < 0) {
-        fail(id, "Zadejte kladné celé číslo.");
+        fail(id, uiText("Zadejte kladné celé číslo."));
         return;
     }
     if (*parsed < (long long)min || *parsed > (long long)max) {
-        fail(id, QString("Zadejte celé číslo od %1 do %2.").arg(min).arg(max));
+        fail(id, uiText("Zadejte celé číslo od %1 do %2.").arg(min).arg(max));
         return;
     }
     value = uint32_t(*parsed);
@@ -404,12 +404,12 @@ void DataExchange::floatField(int id, float& value, float min, float max) {
     }
     std::optional<double> parsed = parseReal(e->text());
     if (!parsed) {
-        fail(id, "Zadejte číslo.");
+        fail(id, uiText("Zadejte číslo."));
         return;
     }
     float f = float(*parsed);
     if (!std::isfinite(f) || f < min || f > max) {
-        fail(id, QString("Zadejte číslo od %1 do %2.").arg(floatText(min), floatText(max)));
+        fail(id, uiText("Zadejte číslo od %1 do %2.").arg(floatText(min), floatText(max)));
         return;
     }
     value = f;

@@ -11,6 +11,7 @@
 #include "app/application_model.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
+#include "core/text.h"
 #include "ui/language.h"
 #include "ui/painter_display.h"
 
@@ -26,7 +27,7 @@ const char* const kVersion = "0.1.0";
 // Larger pictures are refused rather than allocated.
 constexpr int kMaxRenderSide = 16384;
 
-const char* const kFailedCaption = "Chyba";
+const char* const kFailedCaption = PW_TEXT("Chyba");
 
 void printLine(const std::string& caption, const std::string& text) {
     const std::string shownCaption = uiText(QString::fromStdString(caption)).toStdString();
@@ -75,10 +76,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineOption mode("mode", "Axis mode for --render, 0 to 8 (default 0).", "0..8");
     QCommandLineOption size("size", "Picture size for --render (default 800x600).", "WxH");
     QCommandLineOption keep("keep-proportions", "Fit the --render view keeping proportions.");
-    QCommandLineOption lang("lang", "The language of texts and messages: cs or en (default: the "
-                            "settings', else the desktop's).", "cs|en");
-    for (const QCommandLineOption& option :
-         {help, version, exportMerged, block, exportTrack, track, chain, render, mode, size, keep, lang})
+    QCommandLineOption lang("lang",
+                            "The language of texts and messages: cs or en (default: the "
+                            "settings', else the desktop's).",
+                            "cs|en");
+    for (const QCommandLineOption& option : {help, version, exportMerged, block, exportTrack, track,
+                                             chain, render, mode, size, keep, lang})
         parser.addOption(option);
     parser.addPositionalArgument("PROJECT.gpr", "The project file.", "[PROJECT.gpr]");
 
@@ -188,8 +191,8 @@ namespace {
 
 int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
     if (model.findBlock(line.blockId) == nullptr) {
-        ui.messageBox(kFailedCaption,
-                      "Blok s číslem " + std::to_string(line.blockId) + " v projektu není.");
+        ui.messageBox(kFailedCaption, text::format("Blok s číslem %1 v projektu není.",
+                                                   {std::to_string(line.blockId)}));
         return ExitFailed;
     }
     int before = ui.messageCount();
@@ -212,8 +215,8 @@ int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const Comma
 int exportTrack(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
     TrackRecord* track = model.findTrack(line.trackId);
     if (track == nullptr) {
-        ui.messageBox(kFailedCaption,
-                      "Trasa s číslem " + std::to_string(line.trackId) + " v projektu není.");
+        ui.messageBox(kFailedCaption, text::format("Trasa s číslem %1 v projektu není.",
+                                                   {std::to_string(line.trackId)}));
         return ExitFailed;
     }
     int before = ui.messageCount();
@@ -241,7 +244,7 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
     QImage image(line.width, line.height, QImage::Format_RGB32);
     std::string out = utf8(line.output);
     if (image.isNull()) {
-        ui.messageBox(kFailedCaption, "Na obrázek této velikosti není dost paměti.");
+        ui.messageBox(kFailedCaption, PW_TEXT("Na obrázek této velikosti není dost paměti."));
         return ExitFailed;
     }
     {

@@ -56,9 +56,8 @@ Language chooseLanguage(const QString& requested, const QString& setting,
         const QString name = entry.toLower();
         if (name.isEmpty() || name == "c" || name == "posix")
             continue;
-        return name == "cs" || name.startsWith("cs-") || name.startsWith("cs_")
-                   ? Language::Czech
-                   : Language::English;
+        return name == "cs" || name.startsWith("cs-") || name.startsWith("cs_") ? Language::Czech
+                                                                                : Language::English;
     }
     return Language::Czech;
 }
@@ -93,7 +92,7 @@ void useLanguage(Language language, QCoreApplication* app) {
 
 QString languageArgument(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--") // the rest are file names
+        if (arguments[i] == "--")  // the rest are file names
             break;
         if (arguments[i].startsWith("--lang="))
             return arguments[i].mid(7);

@@ -9,6 +9,7 @@
 
 #include "app/application_model.h"
 #include "app/display_manager.h"
+#include "core/text.h"
 #include "ui/painter_display.h"
 #include "ui/platform.h"
 
@@ -219,14 +220,14 @@ CMainFrame::CMainFrame(ApplicationModel& model)
     view_ = new CChildView(*this);
     setCentralWidget(view_);
     std::vector<MenuPopup> popups = {
-        {"&Soubor",
-         {{CommandSaveProject, "Uložit"},
-          {CommandLoadProject, "Načíst"},
+        {PW_TEXT("&Soubor"),
+         {{CommandSaveProject, PW_TEXT("Uložit")},
+          {CommandLoadProject, PW_TEXT("Načíst")},
           {0, QString()},
-          {CommandExit, "Ukončit program"}}},
-        {"&Zobrazení",
-         {{CommandFit, "Zvětšit do celého okna"},
-          {CommandFitProportional, "Zvětšit do celého okna se zachováním proporcí"},
+          {CommandExit, PW_TEXT("Ukončit program")}}},
+        {PW_TEXT("&Zobrazení"),
+         {{CommandFit, PW_TEXT("Zvětšit do celého okna")},
+          {CommandFitProportional, PW_TEXT("Zvětšit do celého okna se zachováním proporcí")},
           {0, QString()}}},
     };
     for (int mode = 0; mode < kAxisModeCount; ++mode)

@@ -175,13 +175,13 @@ QString saveFileName(QWidget* owner, const QString& defaultSuffix, const QString
     QString path = files.front();
     QFileInfo info(path);
     if (info.exists() && !info.isWritable()) {
-        messageBox(owner, QString("Soubor %1 je jen pro čtení.").arg(path), kProgramCaption,
+        messageBox(owner, uiText("Soubor %1 je jen pro čtení.").arg(path), kProgramCaption,
                    MessageIcon::Warning);
         return {};
     }
     if (!info.absoluteDir().exists()) {
-        messageBox(owner, QString("Složka %1 neexistuje.").arg(info.absolutePath()),
-                   kProgramCaption, MessageIcon::Warning);
+        messageBox(owner, uiText("Složka %1 neexistuje.").arg(info.absolutePath()), kProgramCaption,
+                   MessageIcon::Warning);
         return {};
     }
     return path;

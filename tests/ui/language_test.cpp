@@ -1,0 +1,77 @@
+// The program's language: how it is chosen, and that the window, the lower layers' texts and
+// Qt's own dialogs all follow it.
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include "core/text.h"
+#include "ui/language.h"
+#include "ui/main_frame.h"
+#include "ui/pathweave_app.h"
+#include "ui_test_support.h"
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() { useLanguage(Language::Czech, qApp); }
+
+    void choosesFromArgumentSettingAndDesktop() {
+        struct Case {
+            QString requested, setting;
+            QStringList desktop;
+            Language expected;
+        };
+        const Case cases[] = {
+            {"", "", {"cs-CZ", "en-US"}, Language::Czech},
+            {"", "", {"cs"}, Language::Czech},
+            {"", "", {"en-GB"}, Language::English},
+            {"", "", {"de-DE", "cs-CZ"}, Language::English},  // the first language decides
+            {"", "", {"C"}, Language::Czech},                 // no language named
+            {"", "", {}, Language::Czech},
+            {"", "en", {"cs-CZ"}, Language::English},  // the settings win over the desktop
+            {"", "cs", {"en-US"}, Language::Czech},
+            {"cs", "en", {"en-US"}, Language::Czech},  // --lang wins over both
+            {"EN", "cs", {"cs-CZ"}, Language::English},
+            {"", "klingon", {"en-US"}, Language::English},  // a broken setting is ignored
+        };
+        for (const Case& c : cases)
+            QCOMPARE(chooseLanguage(c.requested, c.setting, c.desktop), c.expected);
+        QCOMPARE(languageArgument({"Pathweave", "--lang=en", "p.gpr"}), QString("en"));
+        QCOMPARE(languageArgument({"Pathweave", "--lang", "cs"}), QString("cs"));
+        QCOMPARE(languageArgument({"Pathweave", "--", "--lang=en"}), QString());
+    }
+
+    void englishCatalogueReachesWindowsLowerLayersAndQt() {
+        useLanguage(Language::English, qApp);
+        QCOMPARE(uiText("Záznamy křivek"), QString("Track recordings"));
+        QCOMPARE(QString::fromStdString(text::translate("Záznamy křivek")),
+                 QString("Track recordings"));
+        // Texts the catalogue does not know are shown as they are.
+        QCOMPARE(uiText("/data/r1.seg"), QString("/data/r1.seg"));
+        // The caption the program has always had in English stays.
+        QCOMPARE(uiText("Error"), QString("Error"));
+
+        CPathweaveApp app;
+        app.initInstance(QString());
+        QMenuBar* bar = app.frame().menuBar();
+        QStringList titles;
+        for (QAction* a : bar->actions())
+            titles << a->text();
+        QVERIFY2(titles.contains("&File"), qPrintable(titles.join(", ")));
+        app.exitInstance();
+    }
+
+    void czechIsTheSourceAndQtDialogsFollowIt() {
+        useLanguage(Language::Czech, qApp);
+        QCOMPARE(uiText("Záznamy křivek"), QString("Záznamy křivek"));
+        // Qt's own buttons come from its Czech catalogue where the system has it.
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        if (cancel == "Cancel")
+            QSKIP("Qt's Czech catalogue (qt6-translations-l10n) is not installed");
+        QCOMPARE(cancel, QString("Zrušit"));
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"
