@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kContext = "Pathweave";
 
 struct Catalogues {
-    Language language = Language::Czech;
+    Language language = Language::AsWritten;
     std::unique_ptr<QTranslator> own;
     std::unique_ptr<QTranslator> qt;
     QCoreApplication* installedIn = nullptr;
@@ -44,12 +44,12 @@ bool parseLanguage(const QString& name, Language* language) {
 }
 
 QString languageCode(Language language) {
-    return language == Language::Czech ? QStringLiteral("cs") : QStringLiteral("en");
+    return language == Language::English ? QStringLiteral("en") : QStringLiteral("cs");
 }
 
 Language chooseLanguage(const QString& requested, const QString& setting,
                         const QStringList& uiLanguages) {
-    Language language = Language::Czech;
+    Language language = Language::AsWritten;
     if (parseLanguage(requested, &language) || parseLanguage(setting, &language))
         return language;
     for (const QString& entry : uiLanguages) {
@@ -59,7 +59,7 @@ Language chooseLanguage(const QString& requested, const QString& setting,
         return name == "cs" || name.startsWith("cs-") || name.startsWith("cs_") ? Language::Czech
                                                                                 : Language::English;
     }
-    return Language::Czech;
+    return Language::AsWritten;
 }
 
 void useLanguage(Language language, QCoreApplication* app) {
@@ -76,7 +76,7 @@ void useLanguage(Language language, QCoreApplication* app) {
     c.qt = std::make_unique<QTranslator>();
     const QString code = languageCode(language);
     // The program's catalogue is built into the executable; Qt's comes with Qt.
-    if (!c.own->load(":/i18n/pathweave_" + code + ".qm"))
+    if (language == Language::AsWritten || !c.own->load(":/i18n/pathweave_" + code + ".qm"))
         c.own.reset();
     if (!c.qt->load("qtbase_" + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         c.qt.reset();

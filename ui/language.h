@@ -5,15 +5,16 @@
 
 class QCoreApplication;
 
-// The program's language: Czech, in which every text is written, or English from the
-// translation catalogue. Qt's own dialogs follow the same choice.
-enum class Language { Czech, English };
+// The program's language: Czech, in which its texts are written, or English from the
+// translation catalogue; Qt's own dialogs follow the choice. Where no language is named at all
+// (the C or POSIX locale) every text is shown as it is written: the program's in Czech, the
+// command line's help and usage errors in English, Qt's dialogs in Czech.
+enum class Language { AsWritten, Czech, English };
 
 // The language to use: `requested` ("cs" or "en", from --lang) when given, else `setting`
 // (the same values, from the settings), else the first language of `uiLanguages` (as
 // QLocale::system().uiLanguages() lists them): Czech for Czech, English for another one.
-// An environment that names no language at all (the C or POSIX locale) keeps Czech, the
-// language the program is written in.
+// An environment that names no language at all (the C or POSIX locale) gives AsWritten.
 Language chooseLanguage(const QString& requested, const QString& setting,
                         const QStringList& uiLanguages);
 

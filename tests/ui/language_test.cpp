@@ -14,7 +14,7 @@ class LanguageTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void cleanup() { useLanguage(Language::Czech, qApp); }
+    void cleanup() { useLanguage(Language::AsWritten, qApp); }
 
     void choosesFromArgumentSettingAndDesktop() {
         struct Case {
@@ -27,8 +27,8 @@ class LanguageTest : public QObject {
             {"", "", {"cs"}, Language::Czech},
             {"", "", {"en-GB"}, Language::English},
             {"", "", {"de-DE", "cs-CZ"}, Language::English},  // the first language decides
-            {"", "", {"C"}, Language::Czech},                 // no language named
-            {"", "", {}, Language::Czech},
+            {"", "", {"C"}, Language::AsWritten},             // no language named: texts as written
+            {"", "", {}, Language::AsWritten},
             {"", "en", {"cs-CZ"}, Language::English},  // the settings win over the desktop
             {"", "cs", {"en-US"}, Language::Czech},
             {"cs", "en", {"en-US"}, Language::Czech},  // --lang wins over both
