@@ -6,6 +6,7 @@
 
 #include "app/application_model.h"
 #include "core/messages.h"
+#include "ui/argument_bytes.h"
 #include "ui/main_frame.h"
 #include "ui/parameter_dialogs.h"
 #include "ui/pathweave_app.h"
@@ -48,7 +49,7 @@ void CPathweaveApp::initInstance(const QString& projectPath) {
     frame_->activateWindow();
     frame_->view().setFocus();
     if (!projectPath.isEmpty())
-        model_->loadProject(QFile::encodeName(projectPath).toStdString());
+        model_->loadProject(pathBytes(projectPath));
 }
 
 void CPathweaveApp::exitInstance() {

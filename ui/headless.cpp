@@ -1,17 +1,19 @@
 #include "ui/headless.h"
 
+#include <QBuffer>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "app/application_model.h"
+#include "core/atomic_file.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
 #include "core/text.h"
+#include "ui/argument_bytes.h"
 #include "ui/language.h"
 #include "ui/painter_display.h"
 
@@ -34,10 +36,6 @@ void printLine(const std::string& caption, const std::string& text) {
     const std::string shownText = uiText(QString::fromStdString(text)).toStdString();
     std::fprintf(stderr, "%s: %s\n", shownCaption.c_str(), shownText.c_str());
     std::fflush(stderr);
-}
-
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
 }
 
 }  // namespace
@@ -201,7 +199,7 @@ int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const Comma
         ui.messageBox("", kIncompleteBlockText);
         return ExitFailed;
     }
-    std::string out = utf8(line.output);
+    std::string out = pathBytes(line.output);
     std::string reason;
     if (!writeSegmentFile(out, *result, &reason)) {
         ui.messageBox("Error", segmentSaveFailedText(out, reason));
@@ -225,7 +223,7 @@ int exportTrack(ApplicationModel& model, HeadlessUserInterface& ui, const Comman
     if (!clean && (!output || output->empty()))
         return ExitFailed;  // the segment file was not read: nothing to write
     GPSPointBuffer empty;
-    std::string out = utf8(line.output);
+    std::string out = pathBytes(line.output);
     std::string reason;
     if (!writeSegmentFile(out, output ? *output : empty, &reason)) {
         ui.messageBox("Error", segmentSaveFailedText(out, reason));
@@ -242,7 +240,7 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
     manager.fitToWindow(line.keepProportions);
 
     QImage image(line.width, line.height, QImage::Format_RGB32);
-    std::string out = utf8(line.output);
+    std::string out = pathBytes(line.output);
     if (image.isNull()) {
         ui.messageBox(kFailedCaption, PW_TEXT("Na obrázek této velikosti není dost paměti."));
         return ExitFailed;
@@ -252,9 +250,21 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
         PainterSurface surface(painter);
         manager.paint(surface);
     }
-    QSaveFile file(line.output);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        ui.messageBox("Error", segmentSaveFailedText(out));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            ui.messageBox("Error", segmentSaveFailedText(out));
+            return ExitFailed;
+        }
+    }
+    // Written like every other file: whole or not at all, through links.
+    AtomicFile file(out);
+    FILE* stream = file.open();
+    bool written = stream != nullptr && std::fwrite(png.constData(), 1, size_t(png.size()),
+                                                    stream) == size_t(png.size());
+    if (stream == nullptr || !file.commit(written)) {
+        ui.messageBox("Error", segmentSaveFailedText(out, file.errorText()));
         return ExitFailed;
     }
     return ExitOk;
@@ -272,7 +282,7 @@ int runHeadless(const CommandLine& line) {
     int status = ExitOk;
     {
         ApplicationModel model(&ui);
-        if (!model.loadProject(utf8(line.project))) {
+        if (!model.loadProject(pathBytes(line.project))) {
             status = ExitUnreadableProject;
         } else {
             switch (line.form) {

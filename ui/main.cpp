@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/argument_bytes.h"
 #include "ui/gui.h"
 #include "ui/headless.h"
 #include "ui/language.h"
@@ -22,10 +23,12 @@ bool wantsHeadless(int argc, char** argv) {
     return false;
 }
 
+// The arguments keep bytes that are not UTF-8, so that such a path still
+// names its file (see argument_bytes.h).
 QStringList argumentList(int argc, char** argv) {
     QStringList list;
     for (int i = 0; i < argc; ++i)
-        list << QString::fromLocal8Bit(argv[i]);
+        list << argumentFromBytes(argv[i]);
     return list;
 }
 
@@ -44,9 +47,11 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         // Files and messages always use a decimal point, whatever the desktop's language.
         std::setlocale(LC_NUMERIC, "C");
+        // What the application object left of the arguments, bytes kept.
+        const QStringList arguments = argumentList(argc, argv);
         // The language first, so that the command line's own texts are in it too.
-        applyLanguageChoice(languageArgument(app.arguments()), &app);
-        CommandLine line = parseCommandLine(app.arguments());
+        applyLanguageChoice(languageArgument(arguments), &app);
+        CommandLine line = parseCommandLine(arguments);
         if (line.form == CommandLine::Form::Error)
             return usageError(line);
         if (line.form == CommandLine::Form::Gui)
