@@ -112,6 +112,8 @@ class CBaseDialog : public QDialog {
     QRect mapDialogRect(int x, int y, int w, int h) const;
 
   protected:
+    static QString qs(const std::string& s) { return QString::fromStdString(s); }
+
     // While one lives, change notifications of the controls are ignored
     // (for code that fills controls outside a data exchange).
     class Quiet {

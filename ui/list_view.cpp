@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "app/application_model.h"
+
 CListView::CListView(bool multipleSelection, QWidget* parent) : QListWidget(parent) {
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
@@ -92,4 +94,11 @@ void CListView::keyPressEvent(QKeyEvent* event) {
     // Moving the selection with the keyboard counts as a click on the new item.
     if (selectedRows() != before)
         emit clickedRow(currentRow());
+}
+
+std::vector<int32_t> rowIds(const CListView& list, const std::vector<int>& rows) {
+    std::vector<int32_t> ids;
+    for (int row : rows)
+        ids.push_back(parseItemLabelId(list.itemText(row).toStdString()));
+    return ids;
 }

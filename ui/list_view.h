@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 // A list of text items laid out in columns (items run top to bottom and wrap
@@ -36,3 +37,6 @@ class CListView : public QListWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+// The ids of the given rows, whose texts are item labels "ID:text".
+std::vector<int32_t> rowIds(const CListView& list, const std::vector<int>& rows);

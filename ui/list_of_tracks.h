@@ -1,0 +1,37 @@
+#pragma once
+
+// CListOfTracks: the window listing the loaded tracks (recordings), to add, configure and delete
+// them.
+
+#include <string>
+#include <vector>
+
+#include "ui/base_dialog.h"
+
+class ApplicationModel;
+class CListView;
+
+// "Záznamy křivek": the loaded tracks with "Přidat", "Nastavit trasu", "Smazat".
+class CListOfTracks : public CBaseDialog {
+    Q_OBJECT
+  public:
+    // The description of dialog resource 138.
+    static const DialogTemplate& dialogTemplate();
+
+    enum { ListId = 1013, AddId = 1007, ConfigureId = 1016, DeleteId = 1008 };
+
+    CListOfTracks(ApplicationModel& model, QWidget* owner);
+    void fill(const std::vector<std::string>& labels);
+    void updateButtons();
+    CListView* list() const;
+
+  protected:
+    void onCommand(int id) override;
+    void onListClick(int id, int row) override;
+    void onListDoubleClick(int id, int row) override;
+    void onCancel() override { hide(); }
+
+  private:
+    void configureSelected();
+    ApplicationModel& model_;
+};

@@ -1,0 +1,178 @@
+#include "ui/matching_config.h"
+
+#include "app/application_model.h"
+#include "ui/list_view.h"
+
+namespace {
+
+using K = ControlKind;
+
+DialogTemplate buildTemplate() {
+    DialogTemplate blocks;
+    blocks.resourceId = 142;
+    blocks.caption = "Konfigurace slučovacích bloků";
+    blocks.width = 372;
+    blocks.height = 232;
+    blocks.controls = {
+        {1032, K::ListView, "", 7, 7, 120, 198, 0},
+        {1036, K::Button, "Přidat", 7, 211, 58, 14, 0},
+        {1037, K::Button, "Smazat", 69, 211, 58, 14, 0},
+        {kStaticId, K::Label, "Jméno:", 135, 9, 38, 10, 0},
+        {1033, K::Edit, "", 177, 7, 150, 13, 0},
+        {1019, K::Button, "Vybrat barvu", 135, 28, 60, 14, 0},
+        {1040, K::Swatch, "", 199, 26, 18, 18, 0},
+        {kStaticId, K::Label, "Filtr:", 222, 30, 22, 10, 0},
+        {1029, K::Edit, "", 246, 28, 119, 13, StyleReadOnly},
+        {1030, K::Button, "Vybrat filtr", 246, 45, 58, 14, 0},
+        {1031, K::Button, "Nastavit filtr", 307, 45, 58, 14, 0},
+        {kStaticId, K::Label, "Hlavni:", 135, 70, 38, 10, 0},
+        {1024, K::Edit, "", 177, 68, 124, 13, StyleReadOnly},
+        {1026, K::Button, "Vybrat křivku", 305, 67, 60, 14, 0},
+        {kStaticId, K::Label, "Vedlejší:", 135, 88, 38, 10, 0},
+        {1025, K::ListView, "", 177, 86, 124, 58, StyleMultiSelect},
+        {1034, K::Button, "Přidat křivku", 305, 86, 60, 14, 0},
+        {1035, K::Button, "Smazat křivku", 305, 104, 60, 14, 0},
+        {1020, K::Button, "Vybrat barvu", 135, 156, 60, 14, 0},
+        {1042, K::Swatch, "", 199, 154, 18, 18, 0},
+        {kStaticId, K::Label, "Filtr:", 222, 158, 22, 10, 0},
+        {1038, K::Edit, "", 246, 156, 119, 13, StyleReadOnly},
+        {1039, K::Button, "Vybrat filtr", 246, 173, 58, 14, 0},
+        {1041, K::Button, "Nastavit filtr", 307, 173, 58, 14, 0},
+        {1049, K::Button, "Uložit výsledek", 135, 211, 70, 14, 0},
+        {1048, K::Button, "Přepočitat", 295, 211, 70, 14, 0},
+    };
+    return blocks;
+}
+
+}  // namespace
+
+const DialogTemplate& CMatchingConfig::dialogTemplate() {
+    static const DialogTemplate t = buildTemplate();
+    return t;
+}
+
+CMatchingConfig::CMatchingConfig(ApplicationModel& model, QWidget* owner)
+    : CBaseDialog(dialogTemplate(), owner), model_(model) {
+    showBlock(std::nullopt);
+}
+
+void CMatchingConfig::fillBlockList(const std::vector<std::string>& labels) {
+    Quiet quiet(*this);
+    CListView* list = listView(BlockListId);
+    list->deleteAllItems();
+    for (size_t i = 0; i < labels.size(); ++i)
+        list->insertItem(int(i), qs(labels[i]), 0);
+}
+
+void CMatchingConfig::showBlock(const std::optional<BlockView>& block) {
+    Quiet quiet(*this);
+    selectedBlockId_ = -1;
+    listView(SecondaryListId)->deleteAllItems();
+    for (int id : {PrimaryId, MatchingFilterNameId, MergingFilterNameId, NameId})
+        setControlText(id, QString());
+    swatch(MatchSwatchId)->setColour(std::nullopt);
+    swatch(MergedSwatchId)->setColour(std::nullopt);
+    for (int id : {NameId, MatchColourId, MatchSwatchId, MatchingFilterNameId, ChooseMatchingId,
+                   ConfigureMatchingId, PrimaryId, ChoosePrimaryId, SecondaryListId, AddSecondaryId,
+                   RemoveSecondaryId, MergedColourId, MergedSwatchId, MergingFilterNameId,
+                   ChooseMergingId, ConfigureMergingId, SaveResultId})
+        enableControl(id, false);
+    if (!block)
+        return;
+    selectedBlockId_ = block->id;
+    setControlText(PrimaryId, qs(block->primaryLabel));
+    CListView* secondaries = listView(SecondaryListId);
+    for (size_t i = 0; i < block->secondaryLabels.size(); ++i)
+        secondaries->insertItem(int(i), qs(block->secondaryLabels[i]), 0);
+    if (block->matchingFilterName)
+        setControlText(MatchingFilterNameId, qs(*block->matchingFilterName));
+    if (block->mergingFilterName)
+        setControlText(MergingFilterNameId, qs(*block->mergingFilterName));
+    setControlText(NameId, qs(block->name));
+    for (int id : {NameId, ChoosePrimaryId, MergedColourId, ChooseMergingId, ChooseMatchingId,
+                   MatchColourId, AddSecondaryId, MergingFilterNameId, MergedSwatchId,
+                   MatchSwatchId, MatchingFilterNameId, SecondaryListId, PrimaryId})
+        enableControl(id, true);
+    enableControl(ConfigureMatchingId, block->matchingFilterName.has_value());
+    enableControl(ConfigureMergingId, block->mergingFilterName.has_value());
+    enableControl(SaveResultId,
+                  block->matchingFilterName.has_value() && block->mergingFilterName.has_value());
+    swatch(MatchSwatchId)->setColour(block->matchColour);
+    swatch(MergedSwatchId)->setColour(block->mergedColour);
+}
+
+void CMatchingConfig::onListClick(int id, int) {
+    if (id == BlockListId) {
+        int row = listView(BlockListId)->firstSelected();
+        if (row >= 0)
+            model_.showBlock(parseItemLabelId(listView(BlockListId)->itemText(row).toStdString()));
+    } else if (id == SecondaryListId) {
+        enableControl(RemoveSecondaryId, true);
+    }
+}
+
+void CMatchingConfig::onEditChanged(int id) {
+    if (id == NameId && blockShown())
+        model_.setBlockName(selectedBlockId_, controlText(NameId).toStdString());
+}
+
+void CMatchingConfig::onCommand(int id) {
+    int32_t block = selectedBlockId_;
+    switch (id) {
+        case AddBlockId:
+            model_.addBlock();
+            return;
+        case DeleteBlockId: {
+            CListView* list = listView(BlockListId);
+            int row = list->firstSelected();
+            if (row >= 0)
+                model_.deleteBlock(parseItemLabelId(list->itemText(row).toStdString()));
+            return;
+        }
+        case RecomputeId:
+            model_.recomputeBlocks();
+            return;
+        default:
+            break;
+    }
+    if (!blockShown()) {
+        CBaseDialog::onCommand(id);
+        return;
+    }
+    switch (id) {
+        case MatchColourId:
+            model_.chooseMatchColour(block);
+            break;
+        case MergedColourId:
+            model_.chooseMergedColour(block);
+            break;
+        case ChooseMatchingId:
+            model_.chooseMatchingFilter(block);
+            break;
+        case ChooseMergingId:
+            model_.chooseMergingFilter(block);
+            break;
+        case ConfigureMatchingId:
+            model_.configureMatchingFilter(block);
+            break;
+        case ConfigureMergingId:
+            model_.configureMergingFilter(block);
+            break;
+        case ChoosePrimaryId:
+            model_.choosePrimaryTrack(block);
+            break;
+        case AddSecondaryId:
+            model_.addSecondaryTracks(block);
+            break;
+        case RemoveSecondaryId: {
+            CListView* list = listView(SecondaryListId);
+            model_.removeSecondaryTracks(block, rowIds(*list, list->selectedRows()));
+            break;
+        }
+        case SaveResultId:
+            model_.saveBlockResult(block);
+            break;
+        default:
+            CBaseDialog::onCommand(id);
+    }
+}
