@@ -433,7 +433,7 @@ std::string ApplicationModel::projectFolder() const {
 void ApplicationModel::configureTrack(int32_t id) {
     ChangeScope change(*this, "Barva záznamu");
     if (TrackRecord* track = findTrack(id)) {
-        if (std::optional<Colour> colour = ui_->configureTrackColour(track->colour))
+        if (std::optional<COLORREF> colour = ui_->configureTrackColour(track->colour))
             track->colour = *colour;
     }
     tracksDirty = true;
@@ -595,7 +595,7 @@ void ApplicationModel::chooseMatchColour(int32_t id) {
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;
-    if (std::optional<Colour> colour = ui_->chooseColour(block->matchColour)) {
+    if (std::optional<COLORREF> colour = ui_->chooseColour(block->matchColour)) {
         block->matchColour = *colour;
         showBlock(id);  // repaints the swatches
         refreshDialogs();
@@ -607,7 +607,7 @@ void ApplicationModel::chooseMergedColour(int32_t id) {
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;
-    if (std::optional<Colour> colour = ui_->chooseColour(block->mergedColour)) {
+    if (std::optional<COLORREF> colour = ui_->chooseColour(block->mergedColour)) {
         block->mergedColour = *colour;
         showBlock(id);
         refreshDialogs();

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/display_interface.h"
+#include "app/window_display_interface.h"
 #include "app/display_view.h"
 #include "filters/filter_chain.h"
-#include "filters/filter_families.h"
+#include "filters/matching_filter.h"
+#include "filters/merging_filter.h"
 
 using DisplayCacheHolder = RefCounterHolder<DisplayingOfProcessingFiltersListGPSPoint>;
 

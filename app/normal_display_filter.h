@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/display_interface.h"
-#include "filters/filter_families.h"
+#include "app/window_display_interface.h"
+#include "filters/displaying_filter.h"
 
 // Draws a track as one segment per pair of consecutive points, and a
 // correspondence as a segment from each of its primary points to each of its

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/colorref.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
 #include "filters/parameter_dialog.h"
@@ -14,9 +15,6 @@
 // boxes, the four modeless tool dialogs and their lists, and the main frame's
 // two repaint timers. The desktop program implements it with Qt; tests and the
 // command line use their own implementations. Only plain data crosses it.
-
-// A colour 0x00BBGGRR.
-using Colour = uint32_t;
 
 // The four modeless tool dialogs the model owns.
 enum class ToolDialog {
@@ -30,8 +28,8 @@ enum class ToolDialog {
 struct BlockView {
     int32_t id = 0;
     std::string name;
-    Colour matchColour = 0xFFFFFF;
-    Colour mergedColour = 0xFFFFFF;
+    COLORREF matchColour = 0xFFFFFF;
+    COLORREF mergedColour = 0xFFFFFF;
     std::string primaryLabel;                       // "%d:%s" of the primary track, empty if none
     std::vector<std::string> secondaryLabels;       // rows of the secondary list, top first
     std::optional<std::string> matchingFilterName;  // display name, none if no filter
@@ -92,9 +90,9 @@ class UserInterface : public RedrawTarget {
     virtual std::optional<std::string> saveFile(const std::string& defaultExtension,
                                                 const std::string& filter) = 0;
     // Colour dialog (solid colours) opened on `initial`; none on cancel.
-    virtual std::optional<Colour> chooseColour(Colour initial) = 0;
+    virtual std::optional<COLORREF> chooseColour(COLORREF initial) = 0;
     // "Nastavení křivky" (resource 140) on `initial`; the colour confirmed, none on cancel.
-    virtual std::optional<Colour> configureTrackColour(Colour initial) = 0;
+    virtual std::optional<COLORREF> configureTrackColour(COLORREF initial) = 0;
     // "Výběr filtru" (resource 132) listing `names` in order; chosen position or -1.
     virtual int chooseFilter(const std::vector<std::string>& names) = 0;
     // "Výběr křivky" (resource 143) with `rows` top first; the selected rows' texts
@@ -139,8 +137,8 @@ class NullUserInterface : public UserInterface {
     std::optional<std::string> saveFile(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    std::optional<Colour> chooseColour(Colour) override { return std::nullopt; }
-    std::optional<Colour> configureTrackColour(Colour) override { return std::nullopt; }
+    std::optional<COLORREF> chooseColour(COLORREF) override { return std::nullopt; }
+    std::optional<COLORREF> configureTrackColour(COLORREF) override { return std::nullopt; }
     int chooseFilter(const std::vector<std::string>&) override { return -1; }
     std::vector<std::string> chooseTracks(const std::vector<std::string>&) override { return {}; }
     void createToolDialog(ToolDialog, const std::string&) override {}

@@ -17,3 +17,5 @@ class ProcessingFilter : public Filter {
     // except for filters that produce points of their own (loading a file).
     virtual RefCounterHolder<Buffer<T>> process(RefCounterHolder<Buffer<T>> input) = 0;
 };
+
+using ProcessingFilterGPS = ProcessingFilter<GPSPoint>;

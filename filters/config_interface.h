@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "core/archive.h"
-#include "filters/filter_families.h"
+#include "filters/matching_filter.h"
+#include "filters/merging_filter.h"
 #include "filters/invalidatable_cache.h"
 #include "filters/parameter_dialog.h"
 

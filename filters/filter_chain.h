@@ -5,7 +5,7 @@
 #include "core/buffer.h"
 #include "core/filter.h"
 #include "core/match_records.h"
-#include "filters/filter_families.h"
+#include "filters/displaying_filter.h"
 #include "filters/invalidatable_cache.h"
 
 // An ordered chain of processing filters, each applied to the previous one's

@@ -6,7 +6,7 @@
 #include "core/match_records.h"
 #include "core/text.h"
 #include "filters/config_interface.h"
-#include "filters/filter_families.h"
+#include "filters/merging_filter.h"
 
 // The default merge: every primary point that the matching tied to secondary
 // points moves to a robust weighted mean of its own position and the positions

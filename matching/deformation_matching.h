@@ -9,7 +9,7 @@
 #include "core/match_records.h"
 #include "core/text.h"
 #include "filters/config_interface.h"
-#include "filters/filter_families.h"
+#include "filters/matching_filter.h"
 
 // Deformation matching: finds which parts of a secondary track belong to which
 // parts of the primary track by dynamic programming over all pairs of points,

@@ -35,7 +35,7 @@ CSwatch::CSwatch(QWidget* parent) : QFrame(parent) {
     setLineWidth(1);
 }
 
-void CSwatch::setColour(std::optional<uint32_t> colour) {
+void CSwatch::setColour(std::optional<COLORREF> colour) {
     colour_ = colour;
     repaint();
 }

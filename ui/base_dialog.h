@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/colorref.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -61,8 +63,8 @@ class CSwatch : public QFrame {
     Q_OBJECT
   public:
     explicit CSwatch(QWidget* parent = nullptr);
-    void setColour(std::optional<uint32_t> colour);
-    std::optional<uint32_t> colour() const { return colour_; }
+    void setColour(std::optional<COLORREF> colour);
+    std::optional<COLORREF> colour() const { return colour_; }
   signals:
     void clicked();
 
@@ -71,7 +73,7 @@ class CSwatch : public QFrame {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    std::optional<uint32_t> colour_;
+    std::optional<COLORREF> colour_;
 };
 
 // A dialog built from a DialogTemplate. Every control has its id as object

@@ -28,14 +28,14 @@ const DialogTemplate& CConfigureTrack::dialogTemplate() {
     return t;
 }
 
-CConfigureTrack::CConfigureTrack(Colour colour, QWidget* owner)
+CConfigureTrack::CConfigureTrack(COLORREF colour, QWidget* owner)
     : CBaseDialog(dialogTemplate(), owner), colour_(colour) {
     swatch(SwatchId)->setColour(colour_);
 }
 
 void CConfigureTrack::onCommand(int id) {
     if (id == ChooseId || id == SwatchId) {
-        if (std::optional<uint32_t> chosen = chooseColour(this, colour_)) {
+        if (std::optional<COLORREF> chosen = chooseColour(this, colour_)) {
             colour_ = *chosen;
             swatch(SwatchId)->setColour(colour_);
         }

@@ -14,12 +14,12 @@ class CConfigureTrack : public CBaseDialog {
 
     enum { ChooseId = 1019, SwatchId = 1020 };
 
-    CConfigureTrack(Colour colour, QWidget* owner);
-    Colour colour() const { return colour_; }
+    CConfigureTrack(COLORREF colour, QWidget* owner);
+    COLORREF colour() const { return colour_; }
 
   protected:
     void onCommand(int id) override;
 
   private:
-    Colour colour_;
+    COLORREF colour_;
 };

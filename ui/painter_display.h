@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/display_interface.h"
+#include "app/window_display_interface.h"
 
 // An opaque QColor for a 0x00BBGGRR colour; the top byte is ignored.
 inline QColor toQColor(COLORREF colour) {

@@ -187,7 +187,7 @@ QString saveFileName(QWidget* owner, const QString& defaultSuffix, const QString
     return path;
 }
 
-std::optional<uint32_t> chooseColour(QWidget* owner, uint32_t initial) {
+std::optional<COLORREF> chooseColour(QWidget* owner, COLORREF initial) {
     if (colourSlot())
         return colourSlot()(initial);
     QColor chosen = QColorDialog::getColor(colourFromRef(initial), owner);
@@ -196,11 +196,11 @@ std::optional<uint32_t> chooseColour(QWidget* owner, uint32_t initial) {
     return refFromColour(chosen);
 }
 
-QColor colourFromRef(uint32_t colour) {
+QColor colourFromRef(COLORREF colour) {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-uint32_t refFromColour(const QColor& colour) {
-    return uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) |
-           (uint32_t(colour.blue()) << 16);
+COLORREF refFromColour(const QColor& colour) {
+    return COLORREF(colour.red()) | (COLORREF(colour.green()) << 8) |
+           (COLORREF(colour.blue()) << 16);
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/colorref.h"
+
 class QWidget;
 
 // The small services the windows ask of the desktop: message boxes, file and
@@ -62,13 +64,13 @@ QString saveFileName(QWidget* owner, const QString& defaultSuffix, const QString
 QString qtFileFilter(const QString& resourceFilter);
 
 // Colours are 0x00BBGGRR values.
-using ColourHandler = std::function<std::optional<uint32_t>(uint32_t initial)>;
+using ColourHandler = std::function<std::optional<COLORREF>(COLORREF initial)>;
 ColourHandler setColourHandler(ColourHandler handler);
 // The solid colour chosen, or none when cancelled.
-std::optional<uint32_t> chooseColour(QWidget* owner, uint32_t initial);
+std::optional<COLORREF> chooseColour(QWidget* owner, COLORREF initial);
 
-QColor colourFromRef(uint32_t colour);
-uint32_t refFromColour(const QColor& colour);
+QColor colourFromRef(COLORREF colour);
+COLORREF refFromColour(const QColor& colour);
 
 // Caption of the program's own messages (validation and the like).
 inline constexpr const char* kProgramCaption = "Pathweave";

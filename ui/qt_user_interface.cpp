@@ -65,11 +65,11 @@ std::optional<std::string> QtUserInterface::saveFile(const std::string& defaultE
     return pathString(path);
 }
 
-std::optional<Colour> QtUserInterface::chooseColour(Colour initial) {
+std::optional<COLORREF> QtUserInterface::chooseColour(COLORREF initial) {
     return ::chooseColour(owner(), initial);
 }
 
-std::optional<Colour> QtUserInterface::configureTrackColour(Colour initial) {
+std::optional<COLORREF> QtUserInterface::configureTrackColour(COLORREF initial) {
     CConfigureTrack dialog(initial, owner());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -29,8 +29,8 @@ class QtUserInterface : public UserInterface {
                                        const std::string& filter, bool multiple) override;
     std::optional<std::string> saveFile(const std::string& defaultExtension,
                                         const std::string& filter) override;
-    std::optional<Colour> chooseColour(Colour initial) override;
-    std::optional<Colour> configureTrackColour(Colour initial) override;
+    std::optional<COLORREF> chooseColour(COLORREF initial) override;
+    std::optional<COLORREF> configureTrackColour(COLORREF initial) override;
     int chooseFilter(const std::vector<std::string>& names) override;
     std::vector<std::string> chooseTracks(const std::vector<std::string>& rows) override;
 

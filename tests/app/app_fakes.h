@@ -29,7 +29,7 @@ class ScriptedUserInterface : public UserInterface {
     // Answers, taken in order; an empty queue cancels the dialog.
     std::deque<std::vector<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
-    std::deque<std::optional<Colour>> colourAnswers;
+    std::deque<std::optional<COLORREF>> colourAnswers;
     std::deque<int> filterAnswers;
     std::deque<std::vector<std::string>> trackAnswers;
     std::deque<bool> yesNoAnswers;
@@ -49,10 +49,10 @@ class ScriptedUserInterface : public UserInterface {
     std::optional<std::string> saveFile(const std::string&, const std::string&) override {
         return take(saveAnswers, std::nullopt);
     }
-    std::optional<Colour> chooseColour(Colour) override {
+    std::optional<COLORREF> chooseColour(COLORREF) override {
         return take(colourAnswers, std::nullopt);
     }
-    std::optional<Colour> configureTrackColour(Colour initial) override {
+    std::optional<COLORREF> configureTrackColour(COLORREF initial) override {
         trackColourShown = initial;
         return take(colourAnswers, std::nullopt);
     }
@@ -89,7 +89,7 @@ class ScriptedUserInterface : public UserInterface {
     std::vector<Message> questions;
     std::vector<std::vector<std::string>> filterChoices;
     std::vector<std::string> trackChoiceRows;
-    std::optional<Colour> trackColourShown;
+    std::optional<COLORREF> trackColourShown;
     std::vector<std::pair<ToolDialog, std::string>> created;
     std::vector<ToolDialog> destroyed;
     std::vector<std::string> matchingChainList, mergingChainList, trackList, blockList;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_interface.h"
+#include "app/window_display_interface.h"
 #include "app/display_manager.h"
 #include "core/buffer.h"
 #include "filters/filter_chain.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/display_interface.h"
+#include "app/window_display_interface.h"
 #include "app/normal_display_filter.h"
 #include "display_fakes.h"
 

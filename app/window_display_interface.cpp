@@ -1,4 +1,4 @@
-#include "app/display_interface.h"
+#include "app/window_display_interface.h"
 
 #include <cmath>
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/buffer.h"
+#include "core/filter.h"
+#include "core/match_records.h"
+
+// Matching finds the corresponding parts of two tracks.
+template <class T>
+class MatchingFilter : public Filter {
+  public:
+    // Fills `out` with a new buffer of correspondences when both inputs hold at
+    // least two points; otherwise leaves `out` exactly as it was.
+    virtual void match(RefCounterHolder<Buffer<T>> primary, RefCounterHolder<Buffer<T>> secondary,
+                       RefCounterHolder<Buffer<CrossInfo<T>>>& out) = 0;
+};
+
+using MatchingFilterGPS = MatchingFilter<GPSPoint>;
