@@ -11,7 +11,9 @@
 #include "app/model_changes.h"
 #include "app/track_paths.h"
 #include "core/atomic_file.h"
+#include "core/load_gps_segment.h"
 #include "core/messages.h"
+#include "core/save_gps_segment.h"
 #include "core/segment_file.h"
 #include "core/text.h"
 
@@ -210,7 +212,7 @@ void ApplicationModel::rebuildDialogs() {
         chainsDirty = true;
     }
     if (chainsDirty) {
-        for (int index : {0, kMergingChainIndex}) {
+        for (ChainIndex index : {ChainIndex::Matching, ChainIndex::Merging}) {
             std::vector<std::string> names;
             for (auto& filter : chain(index))
                 names.push_back(filterName(filter.get()));
@@ -253,7 +255,7 @@ void ApplicationModel::rebuildPipeline() {
     displayManager->clearTrackDisplays();
     for (const TrackRecord& track : tracks) {
         TrackDisplays pair;
-        for (int index : {0, kMergingChainIndex}) {
+        for (ChainIndex index : {ChainIndex::Matching, ChainIndex::Merging}) {
             ProcessingFiltersList<GPSPoint>& global = chain(index);
             RefCounterHolder<ProcessingFiltersList<GPSPoint>> perTrack(
                 new ProcessingFiltersList<GPSPoint>);
@@ -267,7 +269,7 @@ void ApplicationModel::rebuildPipeline() {
             DisplayCacheHolder display = displayManager->makeDisplay(perTrack.get());
             for (auto& filter : global)
                 registerCache(filter.get(), display.get());
-            (index == 0 ? pair.matching : pair.merging) = display;
+            (index == ChainIndex::Matching ? pair.matching : pair.merging) = display;
         }
         displayManager->addTrackDisplay(pair.matching.get(), track.colour,
                                         trackFileName(track.path));
@@ -447,7 +449,7 @@ void ApplicationModel::requestRedraw() {
 
 // ---------------------------------------------------------------- chains
 
-ConfigInterface* ApplicationModel::chooseFilter(int kind) {
+ConfigInterface* ApplicationModel::chooseFilter(ConfigInterface::Kind kind) {
     std::vector<ConfigInterface*> choices = filterPrototypes.prototypesOfKind(kind);
     std::vector<std::string> names;
     for (ConfigInterface* prototype : choices)
@@ -458,7 +460,7 @@ ConfigInterface* ApplicationModel::chooseFilter(int kind) {
     return choices[static_cast<size_t>(chosen)];
 }
 
-void ApplicationModel::addFilter(int chainIndex) {
+void ApplicationModel::addFilter(ChainIndex chainIndex) {
     ChangeScope change(*this, "Přidání filtru");
     ConfigInterface* prototype = chooseFilter(ConfigInterface::KindProcessing);
     if (prototype == nullptr)
@@ -484,7 +486,7 @@ void exchangeFilters(RefCounterHolder<ProcessingFilter<GPSPoint>>& a,
 }
 }  // namespace
 
-void ApplicationModel::moveFilterUp(int chainIndex, int position) {
+void ApplicationModel::moveFilterUp(ChainIndex chainIndex, int position) {
     ChangeScope change(*this, "Přesun filtru");
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position <= 0 || position >= static_cast<int>(list.size()))
@@ -495,7 +497,7 @@ void ApplicationModel::moveFilterUp(int chainIndex, int position) {
     requestRedraw();
 }
 
-void ApplicationModel::moveFilterDown(int chainIndex, int position) {
+void ApplicationModel::moveFilterDown(ChainIndex chainIndex, int position) {
     ChangeScope change(*this, "Přesun filtru");
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position < 0 || position >= static_cast<int>(list.size()) - 1)
@@ -506,7 +508,7 @@ void ApplicationModel::moveFilterDown(int chainIndex, int position) {
     requestRedraw();
 }
 
-void ApplicationModel::deleteFilter(int chainIndex, int position) {
+void ApplicationModel::deleteFilter(ChainIndex chainIndex, int position) {
     ChangeScope change(*this, "Smazání filtru");
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position < 0 || position >= static_cast<int>(list.size()))
@@ -521,7 +523,7 @@ void ApplicationModel::deleteFilter(int chainIndex, int position) {
     requestRedraw();
 }
 
-void ApplicationModel::configureFilter(int chainIndex, int position) {
+void ApplicationModel::configureFilter(ChainIndex chainIndex, int position) {
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position < 0 || position >= static_cast<int>(list.size()))
         return;
@@ -718,7 +720,7 @@ void ApplicationModel::recomputeBlocks() {
 }
 
 RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeTrackOutput(const TrackRecord& track,
-                                                                        int chainIndex) {
+                                                                        ChainIndex chainIndex) {
     RefCounterHolder<DisplayingOfProcessingFiltersList<GPSPoint>> display(
         new DisplayingOfProcessingFiltersList<GPSPoint>);
     display->chain = new ProcessingFiltersList<GPSPoint>;
@@ -742,16 +744,16 @@ RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeMergedTrack(int32_t 
     std::vector<int32_t> secondaryIds = block->secondaryTrackIds;
     TrackRecord primaryTrack = *primary;
 
-    PointBufferHolder primaryMatching = computeTrackOutput(primaryTrack, 0);
-    PointBufferHolder primaryMerging = computeTrackOutput(primaryTrack, kMergingChainIndex);
+    PointBufferHolder primaryMatching = computeTrackOutput(primaryTrack, ChainIndex::Matching);
+    PointBufferHolder primaryMerging = computeTrackOutput(primaryTrack, ChainIndex::Merging);
     RefCounterHolder<Buffer<MatchPair<GPSPoint>>> pairs(new Buffer<MatchPair<GPSPoint>>);
     for (int32_t secondaryId : secondaryIds) {
         TrackRecord* found = findTrack(secondaryId);
         if (found == nullptr)
             continue;
         TrackRecord secondary = *found;
-        PointBufferHolder secondaryMatching = computeTrackOutput(secondary, 0);
-        PointBufferHolder secondaryMerging = computeTrackOutput(secondary, kMergingChainIndex);
+        PointBufferHolder secondaryMatching = computeTrackOutput(secondary, ChainIndex::Matching);
+        PointBufferHolder secondaryMerging = computeTrackOutput(secondary, ChainIndex::Merging);
         RefCounterHolder<Buffer<CrossInfo<GPSPoint>>> correspondences;
         matching->match(primaryMatching, secondaryMatching, correspondences);
         MatchPair<GPSPoint> pair;

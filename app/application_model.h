@@ -49,9 +49,6 @@ std::string trackFileName(const std::string& path);
 // A counter at this value has no fresh id left: it is never handed out.
 constexpr int32_t kIdsExhausted = INT32_MAX;
 
-// The chain index that selects `mergingChain`; any other selects `matchingChain`.
-constexpr int kMergingChainIndex = 1;
-
 // The whole state of the desktop program: tracks, merging blocks, the two
 // global filter chains, the catalogue of filter prototypes, the tool dialogs
 // (through the user interface) and the display manager. Every change ends in
@@ -89,13 +86,13 @@ class ApplicationModel {
     void requestRedraw();
 
     // Chain edits (chain dialogs); positions count from 0.
-    void addFilter(int chainIndex);
-    void moveFilterUp(int chainIndex, int position);
-    void moveFilterDown(int chainIndex, int position);
-    void deleteFilter(int chainIndex, int position);
-    void configureFilter(int chainIndex, int position);
+    void addFilter(ChainIndex chainIndex);
+    void moveFilterUp(ChainIndex chainIndex, int position);
+    void moveFilterDown(ChainIndex chainIndex, int position);
+    void deleteFilter(ChainIndex chainIndex, int position);
+    void configureFilter(ChainIndex chainIndex, int position);
     // The prototype of family `kind` the user picks, or null.
-    ConfigInterface* chooseFilter(int kind);
+    ConfigInterface* chooseFilter(ConfigInterface::Kind kind);
 
     // Blocks ("Konfigurace slučovacích bloků"); `id` is the dialog's shown block.
     void showBlock(int32_t id);
@@ -121,9 +118,10 @@ class ApplicationModel {
     // of every cache; empty when the block is incomplete or merges to nothing.
     RefCounterHolder<Buffer<GPSPoint>> computeMergedTrack(int32_t blockId);
     // A track's output of one chain (chain index as above), computed afresh.
-    RefCounterHolder<Buffer<GPSPoint>> computeTrackOutput(const TrackRecord& track, int chainIndex);
-    ProcessingFiltersList<GPSPoint>& chain(int chainIndex) {
-        return chainIndex == kMergingChainIndex ? mergingChain : matchingChain;
+    RefCounterHolder<Buffer<GPSPoint>> computeTrackOutput(const TrackRecord& track,
+                                                          ChainIndex chainIndex);
+    ProcessingFiltersList<GPSPoint>& chain(ChainIndex chainIndex) {
+        return chainIndex == ChainIndex::Merging ? mergingChain : matchingChain;
     }
 
     // The grid every track is drawn and matched in: the EPSG code (core/grid.h)
@@ -188,7 +186,6 @@ class ApplicationModel {
     void rebuildPipeline();
     void refreshDialogs() { rebuild(true); }
     void markBlocksChanged() { blocksDirty = true; }
-    void chooseBlockFilter(int32_t id, int kind);
     // The labels of all tracks, top first, as the track choice dialog shows them.
     std::vector<std::string> trackChoiceRows() const;
     std::vector<int32_t> chosenTrackIds();

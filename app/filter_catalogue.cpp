@@ -1,11 +1,11 @@
 #include "app/filter_catalogue.h"
 
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/remove_stairs.h"
-#include "filters/save_segment.h"
-#include "filters/smoothen.h"
+#include "filters/save_gps_segment.h"
+#include "filters/smothen.h"
 #include "filters/subdivide.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
@@ -54,7 +54,7 @@ void FilterCatalogue::destroy() {
     prototypes_.clear();
 }
 
-std::vector<ConfigInterface*> FilterCatalogue::prototypesOfKind(int kind) const {
+std::vector<ConfigInterface*> FilterCatalogue::prototypesOfKind(ConfigInterface::Kind kind) const {
     std::vector<ConfigInterface*> result;
     for (ConfigInterface* prototype : prototypes_)
         if (prototype->filterKind() == kind)

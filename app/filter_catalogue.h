@@ -20,7 +20,7 @@ class FilterCatalogue {
     // All prototypes in catalogue order; empty after `destroy`.
     const std::vector<ConfigInterface*>& prototypes() const { return prototypes_; }
     // The prototypes of one family (ConfigInterface::Kind), in catalogue order.
-    std::vector<ConfigInterface*> prototypesOfKind(int kind) const;
+    std::vector<ConfigInterface*> prototypesOfKind(ConfigInterface::Kind kind) const;
     // Registers every prototype with `archive`, in catalogue order (ids 1 to 9
     // for the first nine).
     void registerWith(ExtendedArchive& archive) const;

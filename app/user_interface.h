@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/chain_index.h"
 #include "core/colorref.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
@@ -106,9 +107,9 @@ class UserInterface : public RedrawTarget {
     // Destroys a tool dialog's window.
     virtual void destroyToolDialog(ToolDialog dialog) = 0;
 
-    // Refills a chain dialog's list (chain index 0 or 1) with display names and
+    // Refills a chain dialog's list with display names and
     // updates its buttons; no item stays selected.
-    virtual void fillChainList(int chainIndex, const std::vector<std::string>& names) = 0;
+    virtual void fillChainList(ChainIndex chainIndex, const std::vector<std::string>& names) = 0;
     // Refills the track list with "%d:%s" labels in order and updates its buttons.
     virtual void fillTrackList(const std::vector<std::string>& labels) = 0;
     // Refills the block list (control 1032) with "%d:%s" labels, top first.
@@ -144,7 +145,7 @@ class NullUserInterface : public UserInterface {
     void createToolDialog(ToolDialog, const std::string&) override {}
     void showToolDialog(ToolDialog) override {}
     void destroyToolDialog(ToolDialog) override {}
-    void fillChainList(int, const std::vector<std::string>&) override {}
+    void fillChainList(ChainIndex, const std::vector<std::string>&) override {}
     void fillTrackList(const std::vector<std::string>&) override {}
     void fillBlockList(const std::vector<std::string>&) override {}
     int32_t selectedBlockId() const override { return -1; }

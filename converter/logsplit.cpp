@@ -5,6 +5,7 @@
 #include "converter/gps_file.h"
 #include "core/atomic_file.h"
 #include "core/messages.h"
+#include "core/save_gps_segment.h"
 #include "core/segment_file.h"
 
 std::string logsplitBase(const std::string& argument) {

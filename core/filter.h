@@ -5,6 +5,8 @@
 
 // Root of every filter. Processing filters turn one point buffer into another;
 // the other families (matching, merging, displaying) live with the filters.
+// These two are in core because the segment load and save filters here, which
+// logsplit uses without the filters library, derive from them.
 class Filter : public RefCounter {
   public:
     ~Filter() override = default;

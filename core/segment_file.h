@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/buffer.h"
-#include "core/filter.h"
 
 // Segment files (*.seg): an archive with an empty class table followed by one
 // point buffer: the count, then 52 bytes per point. The only thing the two
@@ -30,31 +29,3 @@ std::string segmentSaveFailedText(const std::string& fileName);
 // The same with the cause after it: "File "NAME" save failed: REASON".
 std::string segmentSaveFailedText(const std::string& fileName, const std::string& reason);
 std::string segmentLoadFailedText(const std::string& path);
-
-// Passes its input through unchanged and writes it to a file on the way.
-class SaveGPSSegmentFilter : public ProcessingFilter<GPSPoint> {
-  public:
-    SaveGPSSegmentFilter(std::string fileName, bool usePathOnly)
-        : fileName(std::move(fileName)), usePathOnly(usePathOnly) {}
-
-    PointBufferHolder process(PointBufferHolder input) override;
-
-    // The file `process` would write for a buffer of that name, or empty.
-    std::string targetFor(const std::string& bufferName) const;
-
-    std::string fileName;
-    bool usePathOnly;
-};
-
-// Ignores its input and produces the points read from its file, with the
-// derived fields recomputed and the file's name as the buffer's name.
-class LoadGPSSegmentFilter : public ProcessingFilter<GPSPoint> {
-  public:
-    explicit LoadGPSSegmentFilter(std::string path) : path(std::move(path)) {}
-
-    PointBufferHolder process(PointBufferHolder input) override;
-
-    std::string path;
-    // False: a file that cannot be read gives no message (it was reported already).
-    bool reportFailure = true;
-};

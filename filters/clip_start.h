@@ -40,7 +40,7 @@ class ConfClipStartFilter : public ClipStartFilter, public ConfigInterface {
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
     void abandon() override {}
-    int filterKind() const override { return KindProcessing; }
+    Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Oříznutí začátku"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/archive.h"
+#include "filters/invalidatable_cache.h"
 #include "filters/matching_filter.h"
 #include "filters/merging_filter.h"
-#include "filters/invalidatable_cache.h"
 #include "filters/parameter_dialog.h"
 
 // Mixed into every filter the user can pick and edit: a Czech display name, an
@@ -13,7 +13,8 @@
 // dialog, and the list of cached results to drop when the parameters change.
 class ConfigInterface : public Archivable {
   public:
-    enum Kind { KindProcessing = 1, KindMatching = 2, KindMerging = 3 };
+    // The filter family. The fixed underlying type lets any int32_t convert to it.
+    enum Kind : int32_t { KindProcessing = 1, KindMatching = 2, KindMerging = 3 };
 
     ConfigInterface() = default;
     // A copy of the parameters is a new filter: no dialog, parent or caches.
@@ -21,7 +22,7 @@ class ConfigInterface : public Archivable {
     ConfigInterface& operator=(const ConfigInterface&) = delete;
     ~ConfigInterface() override;
 
-    virtual int filterKind() const = 0;
+    virtual Kind filterKind() const = 0;
     virtual ProcessingFilter<GPSPoint>* cloneProcessingFilter() const { return nullptr; }
     virtual MatchingFilter<GPSPoint>* cloneMatchingFilter() const { return nullptr; }
     virtual MergingFilter<GPSPoint>* cloneMergingFilter() const { return nullptr; }

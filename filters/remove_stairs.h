@@ -28,7 +28,7 @@ class ConfRemoveStairsFilter : public RemoveStairsFilter, public ConfigInterface
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
     void abandon() override {}
-    int filterKind() const override { return KindProcessing; }
+    Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Odstranění schodů"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

@@ -36,7 +36,7 @@ class ConfSubdivideFilter : public SubdivideFilter, public ConfigInterface {
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
     void abandon() override {}
-    int filterKind() const override { return KindProcessing; }
+    Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Zjemňování"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

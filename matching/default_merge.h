@@ -53,7 +53,7 @@ class ConfDefaultMergeFilter : public DefaultMergeFilter, public ConfigInterface
     int version() const override { return 1; }
     void abandon() override {}
 
-    int filterKind() const override { return KindMerging; }
+    Kind filterKind() const override { return KindMerging; }
     MergingFilter<GPSPoint>* cloneMergingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Standardní slučování"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

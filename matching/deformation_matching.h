@@ -127,7 +127,7 @@ class ConfDeformationMatchingFilter : public DeformationMatchingFilter, public C
     int version() const override { return 1; }
     void abandon() override {}
 
-    int filterKind() const override { return KindMatching; }
+    Kind filterKind() const override { return KindMatching; }
     MatchingFilter<GPSPoint>* cloneMatchingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Deformační přiřazování"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

@@ -155,9 +155,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (parser.isSet(chain)) {
             QString name = parser.value(chain);
             if (name == "matching")
-                result.chainIndex = 0;
+                result.chainIndex = ChainIndex::Matching;
             else if (name == "merging")
-                result.chainIndex = kMergingChainIndex;
+                result.chainIndex = ChainIndex::Merging;
             else
                 return fail("--chain is matching or merging.");
         }

@@ -43,7 +43,7 @@ struct CommandLine {
     QString output;
     int blockId = 0;
     int trackId = 0;
-    int chainIndex = 0;  // 0 matching, 1 merging
+    ChainIndex chainIndex = ChainIndex::Matching;
     int mode = 0;
     int width = 800;
     int height = 600;

@@ -32,7 +32,8 @@ const DialogTemplate& CListOfFiltersDialog::dialogTemplate() {
     return t;
 }
 
-CListOfFiltersDialog::CListOfFiltersDialog(ApplicationModel& model, int chainIndex, QWidget* owner)
+CListOfFiltersDialog::CListOfFiltersDialog(ApplicationModel& model, ChainIndex chainIndex,
+                                           QWidget* owner)
     : CBaseDialog(dialogTemplate(), owner), model_(model), chainIndex_(chainIndex) {
     updateButtons();
 }

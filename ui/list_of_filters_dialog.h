@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chain_index.h"
 #include "ui/base_dialog.h"
 
 class ApplicationModel;
@@ -20,9 +21,9 @@ class CListOfFiltersDialog : public CBaseDialog {
 
     enum { ListId = 1004, UpId = 1005, DownId = 1006, AddId = 1007, DeleteId = 1008 };
 
-    CListOfFiltersDialog(ApplicationModel& model, int chainIndex, QWidget* owner);
+    CListOfFiltersDialog(ApplicationModel& model, ChainIndex chainIndex, QWidget* owner);
 
-    int chainIndex() const { return chainIndex_; }
+    ChainIndex chainIndex() const { return chainIndex_; }
     void fill(const std::vector<std::string>& names);
     void updateButtons();
     CListView* list() const;
@@ -35,5 +36,5 @@ class CListOfFiltersDialog : public CBaseDialog {
 
   private:
     ApplicationModel& model_;
-    int chainIndex_;
+    ChainIndex chainIndex_;
 };

@@ -4,7 +4,7 @@
 
 #include "app/user_interface.h"
 #include "filters/config_interface.h"
-#include "filters/save_segment.h"
+#include "filters/save_gps_segment.h"
 #include "ui/platform.h"
 
 namespace {

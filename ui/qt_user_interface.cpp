@@ -102,10 +102,12 @@ void QtUserInterface::createToolDialog(ToolDialog dialog, const std::string& tit
             window = trackList_ = new CListOfTracks(*model_, owner());
             break;
         case ToolDialog::MatchingChain:
-            window = matchingChain_ = new CListOfFiltersDialog(*model_, 0, owner());
+            window = matchingChain_ =
+                new CListOfFiltersDialog(*model_, ChainIndex::Matching, owner());
             break;
         case ToolDialog::MergingChain:
-            window = mergingChain_ = new CListOfFiltersDialog(*model_, 1, owner());
+            window = mergingChain_ =
+                new CListOfFiltersDialog(*model_, ChainIndex::Merging, owner());
             break;
     }
     if (!title.empty())
@@ -154,11 +156,11 @@ CMatchingConfig* QtUserInterface::blocksDialog() const {
     return blocks_.data();
 }
 
-CListOfFiltersDialog* QtUserInterface::chainDialog(int chainIndex) const {
-    return chainIndex == 1 ? mergingChain_.data() : matchingChain_.data();
+CListOfFiltersDialog* QtUserInterface::chainDialog(ChainIndex chainIndex) const {
+    return chainIndex == ChainIndex::Merging ? mergingChain_.data() : matchingChain_.data();
 }
 
-void QtUserInterface::fillChainList(int chainIndex, const std::vector<std::string>& names) {
+void QtUserInterface::fillChainList(ChainIndex chainIndex, const std::vector<std::string>& names) {
     if (CListOfFiltersDialog* d = chainDialog(chainIndex))
         d->fill(shownNames(names));
 }

@@ -38,7 +38,7 @@ class QtUserInterface : public UserInterface {
     void showToolDialog(ToolDialog dialog) override;
     void destroyToolDialog(ToolDialog dialog) override;
 
-    void fillChainList(int chainIndex, const std::vector<std::string>& names) override;
+    void fillChainList(ChainIndex chainIndex, const std::vector<std::string>& names) override;
     void fillTrackList(const std::vector<std::string>& labels) override;
     void fillBlockList(const std::vector<std::string>& labels) override;
     int32_t selectedBlockId() const override;
@@ -54,7 +54,7 @@ class QtUserInterface : public UserInterface {
     // While held (at start-up), tool windows asked to show wait until released.
     void holdToolWindows(bool hold);
 
-    CListOfFiltersDialog* chainDialog(int chainIndex) const;
+    CListOfFiltersDialog* chainDialog(ChainIndex chainIndex) const;
     CListOfTracks* trackListDialog() const;
     CMatchingConfig* blocksDialog() const;
     CBaseDialog* toolDialog(ToolDialog dialog) const;

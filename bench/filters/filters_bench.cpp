@@ -17,10 +17,10 @@
 #include <random>
 
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/remove_stairs.h"
-#include "filters/smoothen.h"
+#include "filters/smothen.h"
 #include "filters/subdivide.h"
 
 namespace {

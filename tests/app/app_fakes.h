@@ -69,8 +69,8 @@ class ScriptedUserInterface : public UserInterface {
     }
     void showToolDialog(ToolDialog) override { ++shows; }
     void destroyToolDialog(ToolDialog dialog) override { destroyed.push_back(dialog); }
-    void fillChainList(int chainIndex, const std::vector<std::string>& names) override {
-        (chainIndex == 1 ? mergingChainList : matchingChainList) = names;
+    void fillChainList(ChainIndex chainIndex, const std::vector<std::string>& names) override {
+        (chainIndex == ChainIndex::Merging ? mergingChainList : matchingChainList) = names;
         ++chainFills;
     }
     void fillTrackList(const std::vector<std::string>& labels) override {

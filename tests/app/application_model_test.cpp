@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app_fakes.h"
+#include "core/load_gps_segment.h"
 #include "display_fakes.h"
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
@@ -165,57 +166,58 @@ TEST_F(ModelTest, ConfigureTrackStoresAConfirmedColourAndAlwaysRebuilds) {
 
 TEST_F(ModelTest, ChooseFilterListsOneFamily) {
     ui.filterAnswers = {2, -1, 0, 5};  // the last is past the end of the matching list
-    EXPECT_EQ(model.chooseFilter(1), prototype(2));
+    EXPECT_EQ(model.chooseFilter(ConfigInterface::KindProcessing), prototype(2));
     ASSERT_EQ(ui.filterChoices.size(), 1u);
     EXPECT_EQ(ui.filterChoices[0],
               (std::vector<std::string>{"Odstranění schodů", "Zjemňování", "Oříznutí začátku",
                                         "Plovoucí průmer", "Odstranění blizkých bodů", "Vyhlazení",
                                         "Uložení"}));
-    EXPECT_EQ(model.chooseFilter(2), nullptr);  // confirmed without a selection
+    EXPECT_EQ(model.chooseFilter(ConfigInterface::KindMatching), nullptr);  // confirmed without a selection
     EXPECT_EQ(ui.filterChoices[1],
               (std::vector<std::string>{"Deformační přiřazování", "Polohové přiřazování"}));
-    EXPECT_EQ(model.chooseFilter(3), prototype(8));
+    EXPECT_EQ(model.chooseFilter(ConfigInterface::KindMerging), prototype(8));
     EXPECT_EQ(ui.filterChoices[2],
               (std::vector<std::string>{"Standardní slučování", "Robustní slučování"}));
-    EXPECT_EQ(model.chooseFilter(2), nullptr);  // out of range
-    EXPECT_EQ(model.chooseFilter(1), nullptr);  // cancelled
+    EXPECT_EQ(model.chooseFilter(ConfigInterface::KindMatching), nullptr);  // out of range
+    EXPECT_EQ(model.chooseFilter(ConfigInterface::KindProcessing), nullptr);  // cancelled
 }
 
 TEST_F(ModelTest, ChainEdits) {
     model.rebuild(false);
-    model.addFilter(0);  // cancelled: nothing happens
+    model.addFilter(ChainIndex::Matching);  // cancelled: nothing happens
     EXPECT_EQ(ui.refreshes, 0);
     EXPECT_TRUE(model.matchingChain.empty());
 
     ui.filterAnswers = {2, 3, 4};
-    model.addFilter(0);
-    model.addFilter(0);
-    model.addFilter(kMergingChainIndex);
+    model.addFilter(ChainIndex::Matching);
+    model.addFilter(ChainIndex::Matching);
+    model.addFilter(ChainIndex::Merging);
     EXPECT_EQ(ui.refreshes, 3);
     EXPECT_EQ(ui.matchingChainList,
               (std::vector<std::string>{"Oříznutí začátku", "Plovoucí průmer"}));
     EXPECT_EQ(ui.mergingChainList, std::vector<std::string>{"Odstranění blizkých bodů"});
     EXPECT_NE(static_cast<void*>(model.mergingChain.front().get()),
               static_cast<void*>(prototype(4)));
-    EXPECT_EQ(model.chain(7).size(), 2u);  // any other index is the matching chain
+    EXPECT_EQ(model.chain(ChainIndex::Matching).size(), 2u);
+    EXPECT_EQ(model.chain(ChainIndex::Merging).size(), 1u);
 
-    model.moveFilterUp(0, 0);
-    model.moveFilterDown(0, 1);
-    model.moveFilterDown(0, -1);
-    model.deleteFilter(0, 2);
+    model.moveFilterUp(ChainIndex::Matching, 0);
+    model.moveFilterDown(ChainIndex::Matching, 1);
+    model.moveFilterDown(ChainIndex::Matching, -1);
+    model.deleteFilter(ChainIndex::Matching, 2);
     EXPECT_EQ(ui.refreshes, 3);  // none of these did anything
 
-    model.moveFilterDown(0, 0);
+    model.moveFilterDown(ChainIndex::Matching, 0);
     EXPECT_EQ(ui.matchingChainList,
               (std::vector<std::string>{"Plovoucí průmer", "Oříznutí začátku"}));
-    model.moveFilterUp(0, 1);
+    model.moveFilterUp(ChainIndex::Matching, 1);
     EXPECT_EQ(ui.matchingChainList,
               (std::vector<std::string>{"Oříznutí začátku", "Plovoucí průmer"}));
 
     // The removed filter lives on in the old pipeline; it must drop nothing more.
     RefCounterHolder<ProcessingFilter<GPSPoint>> removed = model.mergingChain.front();
     ASSERT_TRUE(configOf(removed.get())->caches());
-    model.deleteFilter(kMergingChainIndex, 0);
+    model.deleteFilter(ChainIndex::Merging, 0);
     EXPECT_TRUE(model.mergingChain.empty());
     EXPECT_EQ(configOf(removed.get())->caches()->size(), 0u);
     EXPECT_EQ(ui.refreshes, 6);
@@ -223,11 +225,11 @@ TEST_F(ModelTest, ChainEdits) {
 
 TEST_F(ModelTest, ConfigureFilterOpensOnlyAnExistingFilter) {
     model.matchingChain.append(prototype(3)->cloneProcessingFilter());
-    model.configureFilter(0, -1);
-    model.configureFilter(0, 1);
+    model.configureFilter(ChainIndex::Matching, -1);
+    model.configureFilter(ChainIndex::Matching, 1);
     ConfigInterface* config = configOf(model.matchingChain.front().get());
     EXPECT_EQ(config->parent(), nullptr);
-    model.configureFilter(0, 0);
+    model.configureFilter(ChainIndex::Matching, 0);
     EXPECT_EQ(config->parent(), &ui);  // redraws go to the frame's timer
 }
 

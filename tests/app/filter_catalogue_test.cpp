@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/remove_stairs.h"
-#include "filters/save_segment.h"
-#include "filters/smoothen.h"
+#include "filters/save_gps_segment.h"
+#include "filters/smothen.h"
 #include "filters/subdivide.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
@@ -105,10 +105,10 @@ TEST(FilterCatalogueTest, PrototypesOfKindKeepCatalogueOrder) {
     FilterCatalogue catalogue;
     const auto& all = catalogue.prototypes();
     std::vector<ConfigInterface*> processing(all.begin(), all.begin() + 7);
-    EXPECT_EQ(catalogue.prototypesOfKind(1), processing);
-    EXPECT_EQ(catalogue.prototypesOfKind(2), (std::vector<ConfigInterface*>{all[7], all[9]}));
-    EXPECT_EQ(catalogue.prototypesOfKind(3), (std::vector<ConfigInterface*>{all[8], all[10]}));
-    EXPECT_TRUE(catalogue.prototypesOfKind(4).empty());
+    EXPECT_EQ(catalogue.prototypesOfKind(ConfigInterface::KindProcessing), processing);
+    EXPECT_EQ(catalogue.prototypesOfKind(ConfigInterface::KindMatching), (std::vector<ConfigInterface*>{all[7], all[9]}));
+    EXPECT_EQ(catalogue.prototypesOfKind(ConfigInterface::KindMerging), (std::vector<ConfigInterface*>{all[8], all[10]}));
+    EXPECT_TRUE(catalogue.prototypesOfKind(static_cast<ConfigInterface::Kind>(4)).empty());
 }
 
 TEST(FilterCatalogueTest, EditingACloneLeavesThePrototype) {

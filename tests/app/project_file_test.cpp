@@ -11,9 +11,9 @@
 
 #include "app_fakes.h"
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
-#include "filters/save_segment.h"
+#include "filters/save_gps_segment.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
 #include "matching/positional_matching.h"

@@ -1,4 +1,6 @@
 #include "core/segment_file.h"
+#include "core/load_gps_segment.h"
+#include "core/save_gps_segment.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

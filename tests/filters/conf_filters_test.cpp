@@ -6,11 +6,11 @@
 #include <map>
 
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/remove_stairs.h"
-#include "filters/save_segment.h"
-#include "filters/smoothen.h"
+#include "filters/save_gps_segment.h"
+#include "filters/smothen.h"
 #include "filters/subdivide.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/subdivide.h"
 #include "tests/filters/test_tracks.h"

@@ -5,10 +5,10 @@
 
 #include "core/messages.h"
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/remove_stairs.h"
-#include "filters/smoothen.h"
+#include "filters/smothen.h"
 #include "filters/subdivide.h"
 #include "tests/filters/test_tracks.h"
 

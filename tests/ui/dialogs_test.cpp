@@ -14,11 +14,11 @@
 
 #include "app/application_model.h"
 #include "filters/clip_start.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/remove_stairs.h"
-#include "filters/save_segment.h"
-#include "filters/smoothen.h"
+#include "filters/save_gps_segment.h"
+#include "filters/smothen.h"
 #include "filters/subdivide.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
@@ -367,9 +367,10 @@ void DialogsTest::chainButtonsFollowTheSelection() {
     model.chainsDirty = true;
     model.rebuild(false);
 
-    CListOfFiltersDialog* d = app.ui().chainDialog(0);
+    CListOfFiltersDialog* d = app.ui().chainDialog(ChainIndex::Matching);
     QCOMPARE(d->windowTitle(), QString("Aktivní filtry pro hledání odpovídajících si částí"));
-    QCOMPARE(app.ui().chainDialog(1)->windowTitle(), QString("Aktivní filtry pro slučováni"));
+    QCOMPARE(app.ui().chainDialog(ChainIndex::Merging)->windowTitle(),
+             QString("Aktivní filtry pro slučováni"));
     CListView* list = d->list();
     QCOMPARE(list->itemCount(), 3);
     auto enabled = [d](int id) { return d->isControlEnabled(id); };

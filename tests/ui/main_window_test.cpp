@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "app/application_model.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "ui/main_frame.h"
 #include "ui/parameter_dialogs.h"
 #include "ui/pathweave_app.h"
@@ -252,7 +252,7 @@ void MainWindowTest::burstOfChangesGivesOneRepaint() {
     model.matchingChain.append(new ConfPlavouciPrumerFilter);
     model.chainsDirty = true;
     model.rebuild(false);
-    model.configureFilter(0, 0);
+    model.configureFilter(ChainIndex::Matching, 0);
     auto* filter = static_cast<ConfPlavouciPrumerFilter*>(model.matchingChain.front().get());
     QLineEdit* edit = static_cast<ParameterDialogHandle*>(filter->dialog())
                           ->window()

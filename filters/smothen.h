@@ -1,5 +1,7 @@
 #pragma once
 
+// SmothenFilter: smoothing by merging runs of points that stay close together.
+
 #include "core/text.h"
 #include "filters/config_interface.h"
 
@@ -26,7 +28,7 @@ class ConfSmothenFilter : public SmothenFilter, public ConfigInterface {
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
     void abandon() override {}
-    int filterKind() const override { return KindProcessing; }
+    Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Vyhlazení"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "tests/filters/test_tracks.h"
 
 using namespace testtracks;

@@ -1,4 +1,4 @@
-#include "filters/save_segment.h"
+#include "filters/save_gps_segment.h"
 
 Archivable* ConfSaveGPSSegmentFilter::create() {
     return new ConfSaveGPSSegmentFilter(*this);

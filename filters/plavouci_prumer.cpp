@@ -1,4 +1,4 @@
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "core/segment_file.h"
+#include "core/save_gps_segment.h"
 #include "core/text.h"
 #include "filters/config_interface.h"
+
+// ConfSaveGPSSegmentFilter: core's segment writer (core/save_gps_segment.h)
+// made configurable for the chains; here because it needs ConfigInterface.
 
 // The segment writer as a chain filter: passes its input through and writes
 // it to `fileName` (or, with `usePathOnly`, under the track's own name into
@@ -19,7 +22,7 @@ class ConfSaveGPSSegmentFilter : public SaveGPSSegmentFilter, public ConfigInter
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
     void abandon() override {}
-    int filterKind() const override { return KindProcessing; }
+    Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Uložení"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+// PlavouciPrumerFilter ("plovoucí průměr"): the moving average of a track.
+
 #include "core/text.h"
 #include "filters/config_interface.h"
 
@@ -31,7 +33,7 @@ class ConfPlavouciPrumerFilter : public PlavouciPrumerFilter, public ConfigInter
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
     void abandon() override {}
-    int filterKind() const override { return KindProcessing; }
+    Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Plovoucí průmer"); }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

@@ -1,4 +1,4 @@
-#include "filters/smoothen.h"
+#include "filters/smothen.h"
 
 PointBufferHolder SmothenFilter::process(PointBufferHolder input) {
     if (!input)
