@@ -10,6 +10,7 @@
 
 #include "app/application_model.h"
 #include "app/project_file.h"
+#include "app/track_paths.h"
 #include "core/atomic_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/buffer.h"
 #include "core/match_records.h"
 #include "filters/config_interface.h"
-#include "filters/filter_families.h"
+#include "filters/matching_filter.h"
 
 // Positional matching: ties every primary point to the place on the secondary
 // track that shows the same spot of the route. For each primary point the
@@ -100,7 +100,7 @@ class ConfPositionalMatchingFilter : public PositionalMatchingFilter, public Con
     int version() const override { return 1; }
     void abandon() override {}
 
-    int filterKind() const override { return KindMatching; }
+    Kind filterKind() const override { return KindMatching; }
     MatchingFilter<GPSPoint>* cloneMatchingFilter() const override;
     const char* displayName() const override { return "Polohové přiřazování"; }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

@@ -6,7 +6,7 @@
 #include "core/buffer.h"
 #include "core/match_records.h"
 #include "filters/config_interface.h"
-#include "filters/filter_families.h"
+#include "filters/merging_filter.h"
 
 // Robust merging: every primary point becomes a robust combination (a Huber
 // M-estimate around the median) of the places the recordings give for it:
@@ -99,7 +99,7 @@ class ConfRobustMergeFilter : public RobustMergeFilter, public ConfigInterface {
     int version() const override { return 1; }
     void abandon() override {}
 
-    int filterKind() const override { return KindMerging; }
+    Kind filterKind() const override { return KindMerging; }
     MergingFilter<GPSPoint>* cloneMergingFilter() const override;
     const char* displayName() const override { return "Robustní slučování"; }
     void exchangeData(ParameterDialog& dialog, bool toDialog) override;

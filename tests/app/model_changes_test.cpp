@@ -36,8 +36,8 @@ class ModelChangesTest : public ::testing::Test {
         model.setChangeListener(&recorder);
         model.addTrackFiles({"/t/a.seg", "/t/b.seg", "/t/c.seg"});
         ui.filterAnswers = {0, 1};
-        model.addFilter(0);
-        model.addFilter(0);
+        model.addFilter(ChainIndex::Matching);
+        model.addFilter(ChainIndex::Matching);
         model.addBlock();
         ui.trackAnswers = {{"1:/t/a.seg"}, {"2:/t/b.seg", "3:/t/c.seg"}};
         model.choosePrimaryTrack(1);
@@ -76,11 +76,11 @@ TEST_F(ModelChangesTest, EachOperationIsOneChangeThatRestoresExactly) {
         {"Přidání filtru",
          [](auto& m, auto& u) {
              u.filterAnswers.push_back(2);
-             m.addFilter(1);
+             m.addFilter(ChainIndex::Merging);
          }},
-        {"Přesun filtru", [](auto& m, auto&) { m.moveFilterUp(0, 1); }},
-        {"Přesun filtru", [](auto& m, auto&) { m.moveFilterDown(0, 0); }},
-        {"Smazání filtru", [](auto& m, auto&) { m.deleteFilter(0, 0); }},
+        {"Přesun filtru", [](auto& m, auto&) { m.moveFilterUp(ChainIndex::Matching, 1); }},
+        {"Přesun filtru", [](auto& m, auto&) { m.moveFilterDown(ChainIndex::Matching, 0); }},
+        {"Smazání filtru", [](auto& m, auto&) { m.deleteFilter(ChainIndex::Matching, 0); }},
         {"Přidání bloku", [](auto& m, auto&) { m.addBlock(); }},
         {"Smazání bloku", [](auto& m, auto&) { m.deleteBlock(1); }},
         {"Přejmenování bloku", [](auto& m, auto&) { m.setBlockName(1, "Okruh"); }},
@@ -125,8 +125,8 @@ TEST_F(ModelChangesTest, EachOperationIsOneChangeThatRestoresExactly) {
         // Same starting content as the fixture's model, built the same way.
         fresh.addTrackFiles({"/t/a.seg", "/t/b.seg", "/t/c.seg"});
         caseUi.filterAnswers = {0, 1};
-        fresh.addFilter(0);
-        fresh.addFilter(0);
+        fresh.addFilter(ChainIndex::Matching);
+        fresh.addFilter(ChainIndex::Matching);
         fresh.addBlock();
         caseUi.trackAnswers = {{"1:/t/a.seg"}, {"2:/t/b.seg", "3:/t/c.seg"}};
         fresh.choosePrimaryTrack(1);
@@ -158,12 +158,12 @@ TEST_F(ModelChangesTest, EachOperationIsOneChangeThatRestoresExactly) {
 
 TEST_F(ModelChangesTest, CancelledOrEmptyOperationsAreNoChange) {
     uint64_t count = model.changeCount();
-    model.addTracks();           // file dialog cancelled
-    model.configureTrack(1);     // colour dialog cancelled
-    model.addFilter(0);          // no filter chosen
-    model.moveFilterUp(0, 0);    // already at the top
-    model.deleteFilter(1, 0);    // empty chain
-    model.chooseMatchColour(1);  // cancelled
+    model.addTracks();                            // file dialog cancelled
+    model.configureTrack(1);                      // colour dialog cancelled
+    model.addFilter(ChainIndex::Matching);        // no filter chosen
+    model.moveFilterUp(ChainIndex::Matching, 0);  // already at the top
+    model.deleteFilter(ChainIndex::Merging, 0);   // empty chain
+    model.chooseMatchColour(1);                   // cancelled
     model.choosePrimaryTrack(1);
     model.relinkTrack(1);
     model.setBlockName(1, "");  // the name it already has

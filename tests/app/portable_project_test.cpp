@@ -113,7 +113,8 @@ TEST_F(PortableProjectTest, MovedFolderOpensWithItsTracks) {
                                                dir.file("moved/sub/r2.seg"), outside}));
     // The tracks are read from their new place: every chain output has points.
     for (TrackRecord& track : loaded.tracks)
-        EXPECT_EQ(loaded.computeTrackOutput(track, 0)->size(), 40u) << track.path;
+        EXPECT_EQ(loaded.computeTrackOutput(track, ChainIndex::Matching)->size(), 40u)
+            << track.path;
     EXPECT_TRUE(ui2.messages.empty());
 
     // Saved again in place, it comes out as it was read.
@@ -189,7 +190,7 @@ TEST_F(PortableProjectTest, MissingFilesAreReportedOnceAndCanBeFound) {
     loaded.relinkTrack(1);
     EXPECT_EQ(loaded.findTrack(1)->path, dir.file("elsewhere/found.seg"));
     EXPECT_TRUE(loaded.isModified());
-    EXPECT_EQ(loaded.computeTrackOutput(*loaded.findTrack(1), 0)->size(), 40u);
+    EXPECT_EQ(loaded.computeTrackOutput(*loaded.findTrack(1), ChainIndex::Matching)->size(), 40u);
     // Cancelling the file dialog changes nothing.
     uint64_t changes = loaded.changeCount();
     loaded.relinkTrack(3);
