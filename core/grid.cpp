@@ -108,23 +108,30 @@ int standardGrid(double latitude, double longitude) {
     }
 }
 
-bool forward(int epsg, double latitude, double longitude, double& easting, double& northing) {
+bool inReach(int epsg, double latitude, double longitude) {
     int zone;
     bool north;
     if (!zoneOf(epsg, zone, north) || !(std::abs(latitude) <= 90.0) || !std::isfinite(longitude))
         return false;
+    // The other pole's stereographic projection would put the point there.
+    if (zone == 0)
+        return north ? latitude >= 0.0 : latitude <= 0.0;
+    double offset = GeographicLib::Math::AngDiff(centralMeridian(zone), longitude);
+    return std::abs(offset) <= kMaxUtmLongitudeOffset;
+}
+
+bool forward(int epsg, double latitude, double longitude, double& easting, double& northing) {
+    int zone = 0;
+    bool north = true;
+    if (!inReach(epsg, latitude, longitude) || !zoneOf(epsg, zone, north))
+        return false;
     double x, y;
     if (zone == 0) {
-        // The other pole's stereographic projection would put the point there.
-        if (north ? latitude < 0.0 : latitude > 0.0)
-            return false;
         GeographicLib::PolarStereographic::UPS().Forward(north, latitude, longitude, x, y);
         x += kUpsFalseOrigin;
         y += kUpsFalseOrigin;
     } else {
         double lon0 = centralMeridian(zone);
-        if (!(std::abs(GeographicLib::Math::AngDiff(lon0, longitude)) <= kMaxUtmLongitudeOffset))
-            return false;
         GeographicLib::TransverseMercator::UTM().Forward(lon0, latitude, longitude, x, y);
         x += kUtmFalseEasting;
         if (!north)

@@ -47,6 +47,8 @@ bool parseZone(const std::string& text, int& epsg);
 // 0 when latitude or longitude is out of range or not a number.
 int standardGrid(double latitude, double longitude);
 
+// Whether forward() can project the position into `epsg` (a cheap test).
+bool inReach(int epsg, double latitude, double longitude);
 // Latitude/longitude (degrees, WGS84) to easting/northing in `epsg`.
 bool forward(int epsg, double latitude, double longitude, double& easting, double& northing);
 // Easting/northing in `epsg` back to latitude/longitude (longitude in [-180, 180)).
