@@ -15,10 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/grid.h"
 #include "core/segment_file.h"
 
 extern char** environ;
@@ -138,7 +140,13 @@ TEST_F(Logsplit, ArgumentCountAndReadFailures) {
         const char* err;
     } cases[] = {
         {{}, "logsplit gpsdatafile.txt", ""},
-        {{"a.txt", "b.txt"}, "logsplit gpsdatafile.txt", ""},
+        {{"a.txt", "b.txt"},
+         "File read or parsing failed\nFile read or parsing failed\n",
+         "Error: File \"a.txt\": cannot open the file\n"
+         "Error: File \"b.txt\": cannot open the file\n"},
+        {{"--frobnicate", "a.txt"},
+         "logsplit gpsdatafile.txt",
+         "Error: unknown option --frobnicate (see logsplit --help)\n"},
         {{"missing.txt"},
          "File read or parsing failed\n",
          "Error: File \"missing.txt\": cannot open the file\n"},
@@ -438,6 +446,190 @@ TEST_F(Logsplit, ExampleDmmLogConverts) {
     EXPECT_NEAR((*watch)[0].east, 443268.766228, 0.005);
     EXPECT_NEAR((*watch)[0].north, 5394823.739726, 0.005);
     EXPECT_EQ((*watch)[0].altitude, 52.0);
+}
+
+// ------------------------------------------------------------ GPX and TCX
+
+std::string gpxFile(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "version=\"1.1\">\n" + body + "\n</gpx>\n";
+}
+
+std::string gpxPoint(double lat, double lon, double ele, const char* time) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "<trkpt lat=\"%.6f\" lon=\"%.6f\"><ele>%.1f</ele><time>%s</time></trkpt>\n", lat,
+                  lon, ele, time);
+    return text;
+}
+
+std::vector<GPSPoint> segmentPoints(const fs::path& path) {
+    RefCounterHolder<GPSPointBuffer> buffer(new GPSPointBuffer);
+    EXPECT_TRUE(readSegmentFile(path.string(), *buffer).ok) << path;
+    return {buffer->begin(), buffer->end()};
+}
+
+TEST(LogsplitNames, RecordingTrackNamesAreSafeAndUnique) {
+    struct Case {
+        std::vector<std::string> in, out;
+    };
+    const Case cases[] = {
+        {{"29/11/2019 Ride", "Track: 1", "a\\b*c?d\"e<f>g|h", "tab\there\x7f"},
+         {"29_11_2019 Ride", "Track_ 1", "a_b_c_d_e_f_g_h", "tab_here_"}},
+        {{"", "", "x", ""}, {"track1", "track2", "x", "track4"}},
+        {{"Ride", "Ride", "Ride", "Ride_2"}, {"Ride", "Ride_2", "Ride_3", "Ride_2_2"}},
+        {{"track2", ""}, {"track2", "track2_2"}},
+        {{"", "track1"}, {"track1", "track1_2"}},
+        {{"a/b", "a:b", "a_b"}, {"a_b", "a_b_2", "a_b_3"}},
+        {{"..", "Vélo du matin"}, {"..", "Vélo du matin"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recordingTrackNames(c.in), c.out) << (c.in.empty() ? "" : c.in[0]);
+}
+
+// One file per trkseg named after its trk, K counted within each track; the
+// points carry their grid and time; waypoints and routes of a file with
+// tracks are left out.
+TEST_F(Logsplit, GpxGivesOneFilePerSegmentWithGridAndTime) {
+    write("ride.gpx",
+          gpxFile("<wpt lat=\"1\" lon=\"1\"/><trk><name>29/11/2019 Ride</name><trkseg>\n" +
+                  gpxPoint(48.703867, 2.228932, 52, "2022-02-09T08:30:53Z") +
+                  gpxPoint(48.703858, 2.228808, 52.5, "2022-02-09T08:30:54.5Z") +
+                  "</trkseg><trkseg>" + gpxPoint(48.70, 2.22, 60, "2022-02-09T08:40:00+01:00") +
+                  "</trkseg></trk><trk><trkseg>" + gpxPoint(48.71, 2.21, 61, "2022-02-09T09:00:00Z") +
+                  "</trkseg></trk><trk><name>29_11_2019 Ride</name><trkseg>" +
+                  gpxPoint(48.72, 2.20, 62, "2022-02-09T09:10:00Z") + "</trkseg></trk>" +
+                  "<rte><rtept lat=\"5\" lon=\"5\"/></rte>"));
+    RunResult r = runLogsplitBinary({"ride.gpx"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(segFiles(dir),
+              (std::set<std::string>{"ride_29_11_2019 Ride_0.seg", "ride_29_11_2019 Ride_1.seg",
+                                     "ride_track2_0.seg", "ride_29_11_2019 Ride_2_0.seg"}));
+    std::vector<GPSPoint> first = segmentPoints(dir / "ride_29_11_2019 Ride_0.seg");
+    ASSERT_EQ(first.size(), 2u);
+    // GeoConvert -u -p 6: 31n 443268.766228 5394823.739726
+    EXPECT_NEAR(first[0].east, 443268.766228, 1e-6);
+    EXPECT_NEAR(first[0].north, 5394823.739726, 1e-6);
+    EXPECT_EQ(first[0].kind, 2);
+    EXPECT_EQ(first[0].altitude, 52);
+    EXPECT_EQ(first[0].reserved[0], 32631);
+    EXPECT_EQ(first[0].reserved[1], 1644395453);
+    EXPECT_EQ(first[0].reserved[2], 0);
+    EXPECT_EQ(first[1].reserved[1], 1644395454.5);
+    std::vector<GPSPoint> second = segmentPoints(dir / "ride_29_11_2019 Ride_1.seg");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].time(), 1644395453 + 9 * 60 + 7 - 3600);  // 08:40+01:00 is 07:40 UTC
+    EXPECT_EQ(segmentPoints(dir / "ride_track2_0.seg").size(), 1u);
+}
+
+// TCX: one file per Track, named after the activity's Id, K counted across laps;
+// a GPX of routes only: one file per rte.
+TEST_F(Logsplit, TcxActivitiesAndRouteOnlyGpx) {
+    auto point = [](double lat, double lon) {
+        return "<Trackpoint><Time>2019-11-29T10:00:00Z</Time><Position><LatitudeDegrees>" +
+               std::to_string(lat) + "</LatitudeDegrees><LongitudeDegrees>" +
+               std::to_string(lon) + "</LongitudeDegrees></Position></Trackpoint>";
+    };
+    write("watch.tcx",
+          "<TrainingCenterDatabase xmlns=\"http://www.garmin.com/xmlschemas/"
+          "TrainingCenterDatabase/v2\"><Activities><Activity Sport=\"Biking\">"
+          "<Id>2019-11-29T10:00:00Z</Id><Lap><Track>" + point(45.77, 14.35) + point(45.78, 14.36) +
+          "</Track></Lap><Lap><Track>" + point(45.79, 14.37) + "</Track><Track>" +
+          point(45.80, 14.38) + "</Track></Lap></Activity></Activities></TrainingCenterDatabase>");
+    write("routes.gpx", gpxFile("<rte><name>Col</name><rtept lat=\"45.9\" lon=\"6.1\"/>"
+                                "<rtept lat=\"45.91\" lon=\"6.11\"/></rte><rte>"
+                                "<rtept lat=\"45.92\" lon=\"6.12\"/></rte>"));
+    RunResult r = runLogsplitBinary({"watch.tcx", "routes.gpx"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Conversion completed\nConversion completed\n");
+    EXPECT_EQ(segFiles(dir), (std::set<std::string>{
+                                 "watch_2019-11-29T10_00_00Z_0.seg", "watch_2019-11-29T10_00_00Z_1.seg",
+                                 "watch_2019-11-29T10_00_00Z_2.seg", "routes_Col_0.seg",
+                                 "routes_track2_0.seg"}));
+    EXPECT_EQ(segmentPoints(dir / "watch_2019-11-29T10_00_00Z_0.seg").size(), 2u);
+    EXPECT_EQ(segmentPoints(dir / "watch_2019-11-29T10_00_00Z_2.seg")[0].grid(), 32633);
+    EXPECT_EQ(segmentPoints(dir / "routes_Col_0.seg").size(), 2u);
+}
+
+// Several files in one run: each as if alone, in order; the run fails when any did.
+// A bad recording writes nothing and says why on standard error.
+TEST_F(Logsplit, SeveralFilesAndBrokenRecordings) {
+    const std::string good = gpxFile("<trk><name>A</name><trkseg>" +
+                                     gpxPoint(48.7, 2.2, 1, "2022-02-09T08:30:53Z") +
+                                     "</trkseg></trk>");
+    write("good.gpx", good);
+    write("log.txt", kUtmLog);
+    write("text.gpx", "M DMM\n");
+    write("empty.tcx", "");
+    write("lat.gpx", gpxFile("<trk><trkseg>" + gpxPoint(48.7, 2.2, 1, "2022-02-09T08:30:53Z") +
+                             "<trkpt lat=\"91\" lon=\"2\"/></trkseg></trk>"));
+    write("comma.txt", gpxFile("<trk><trkseg><trkpt lat=\"48,7\" lon=\"2\"/></trkseg></trk>"));
+    write("kml.gpx", "<kml/>");
+    write("cut.gpx", good.substr(0, good.find("</trkseg>") + 3));
+    RunResult r = runLogsplitBinary({"good.gpx", "text.gpx", "log.txt", "empty.tcx", "lat.gpx",
+                                     "comma.txt", "kml.gpx", "cut.gpx"},
+                                    dir);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out,
+              "Conversion completed\n"
+              "File read or parsing failed\n"
+              "Conversion completed\n"
+              "File read or parsing failed\n"
+              "File read or parsing failed\n"
+              "File read or parsing failed\n"
+              "File read or parsing failed\n"
+              "Conversion completed\n");
+    EXPECT_EQ(r.err,
+              "Error: text.gpx: not an XML file\n"
+              "Error: empty.tcx: the file is empty, not XML\n"
+              "Error: lat.gpx:4:1: latitude 91 is outside ±90\n"
+              "Error: comma.txt:3:14: latitude \"48,7\" is not a decimal number\n"
+              "Error: kml.gpx:1:1: not a GPX or TCX file: the root element is \"kml\"\n"
+              "Warning: cut.gpx:4:4: the file ends early; the points before the cut are kept\n");
+    EXPECT_EQ(segFiles(dir), (std::set<std::string>{"good_A_0.seg", "log_A_0.seg", "log_A_1.seg",
+                                                    "log_B_0.seg", "cut_A_0.seg"}));
+    EXPECT_EQ(segmentPoints(dir / "cut_A_0.seg").size(), 1u);
+
+    // Alone, a good file succeeds.
+    r = runLogsplitBinary({"good.gpx"}, dir);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Logsplit, HelpAndVersion) {
+    RunResult r = runLogsplitBinary({"--help"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: logsplit FILE...\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+    r = runLogsplitBinary({"--version"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("logsplit [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    // After "--" every argument is a file.
+    r = runLogsplitBinary({"--", "--help"}, dir);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "File read or parsing failed\n");
+}
+
+// The real recordings convert, one file per trace.
+TEST_F(Logsplit, RealGpxFilesConvert) {
+    const fs::path originals = fs::path(PATHWEAVE_SHARED_DATA) / "originals";
+    if (!fs::exists(originals))
+        GTEST_SKIP() << "no real recordings at " << originals;
+    fs::copy_file(originals / "gpxpy/cerknicko-jezero.gpx", dir / "lake.gpx");
+    fs::copy_file(originals / "routage/Guichet_asc_orux.gpx", dir / "orux.gpx");
+    RunResult r = runLogsplitBinary({"lake.gpx", "orux.gpx"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::set<std::string> files = segFiles(dir);
+    EXPECT_EQ(files.size(), 9u);
+    const size_t sizes[] = {173, 52, 2, 44, 2, 2, 21};
+    for (int k = 2; k <= 8; ++k)
+        EXPECT_EQ(segmentPoints(dir / ("lake_ACTIVE LOG #" + std::to_string(k) + "_0.seg")).size(),
+                  sizes[k - 2]);
+    std::vector<GPSPoint> orux = segmentPoints(dir / "orux_2022-02-09 09_32_26_0.seg");
+    EXPECT_EQ(orux.size(), 158u);
+    EXPECT_EQ(orux.front().grid(), 32631);
 }
 
 }  // namespace
