@@ -8,8 +8,10 @@
 namespace {
 // More ticks than this on one axis is a range no one can read.
 constexpr size_t kMaxTicks = 1000;
-// From this step on, positions and distances are labelled in kilometres.
-constexpr double kKilometreStep = 100.0;
+// From these steps on, positions (grid coordinates, large numbers) and
+// distances are labelled in kilometres.
+constexpr double kKilometreStepOfPositions = 10.0;
+constexpr double kKilometreStepOfDistances = 100.0;
 
 std::string formatFixed(double value, int decimals) {
     char text[64];
@@ -88,10 +90,12 @@ AxisTicks axisTicks(AxisQuantity quantity, double lo, double hi, double pixels, 
     ticks.step = step;
     for (double k = first; k <= last; k += 1.0)
         ticks.values.push_back(k * step);
-    bool metric = quantity == AxisQuantity::East || quantity == AxisQuantity::North ||
-                  quantity == AxisQuantity::Distance;
+    bool position = quantity == AxisQuantity::East || quantity == AxisQuantity::North;
+    double kilometres = position                             ? kKilometreStepOfPositions
+                        : quantity == AxisQuantity::Distance ? kKilometreStepOfDistances
+                                                             : 0.0;
     double stepInUnit = step;
-    if (metric && step >= kKilometreStep) {
+    if (kilometres > 0.0 && step >= kilometres) {
         ticks.unit = AxisUnit::Kilometre;
         stepInUnit = step / 1000.0;
     }

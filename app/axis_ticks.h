@@ -27,9 +27,9 @@ struct AxisTicks {
 double niceStep(double minStep);
 
 // Ticks for the data range [lo, hi] drawn over `pixels` pixels, at least
-// `minSpacing` pixels apart. Positions and distances switch to kilometres
-// once a step reaches 100 m; altitude stays in metres; a fraction has no
-// unit. An empty or unusable range (not finite, no extent, a step below the
+// `minSpacing` pixels apart. Positions switch to kilometres once a step
+// reaches 10 m, distances at 100 m; altitude stays in metres; a fraction has
+// no unit. An empty or unusable range (not finite, no extent, a step below the
 // precision of the values) gives no ticks.
 AxisTicks axisTicks(AxisQuantity quantity, double lo, double hi, double pixels, double minSpacing);
 

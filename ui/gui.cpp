@@ -48,8 +48,8 @@ void CPathweaveApp::initInstance(const QString& projectPath) {
     ui_->holdToolWindows(false);
     frame_->activateWindow();
     frame_->view().setFocus();
-    if (!projectPath.isEmpty())
-        model_->loadProject(pathBytes(projectPath));
+    if (!projectPath.isEmpty() && model_->loadProject(pathBytes(projectPath)))
+        frame_->showProjectName(projectPath);
 }
 
 void CPathweaveApp::exitInstance() {

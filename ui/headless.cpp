@@ -3,10 +3,13 @@
 #include <QBuffer>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <clocale>
 #include <cstdio>
+#include <memory>
 
 #include "app/application_model.h"
 #include "core/atomic_file.h"
@@ -15,7 +18,7 @@
 #include "core/text.h"
 #include "ui/argument_bytes.h"
 #include "ui/language.h"
-#include "ui/painter_display.h"
+#include "ui/view_painter.h"
 
 namespace {
 
@@ -232,12 +235,33 @@ int exportTrack(ApplicationModel& model, HeadlessUserInterface& ui, const Comman
     return clean ? ExitOk : ExitFailed;
 }
 
+// Texts need fonts, and fonts an application object; one without a display
+// does, for as long as the picture is painted.
+std::unique_ptr<QGuiApplication> fontsWithoutDisplay() {
+    if (QCoreApplication::instance() != nullptr)
+        return nullptr;
+    // Qt's own remarks (a runtime folder not set, ...) would break the rule
+    // that standard error holds only this program's "CAPTION: TEXT" lines.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "Qt: %s\n", text.toLocal8Bit().constData());
+    });
+    static int argc = 3;
+    static char name[] = "Pathweave", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    // The application object takes the desktop's number format for the C library.
+    std::setlocale(LC_NUMERIC, "C");
+    return app;
+}
+
 int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
+    std::unique_ptr<QGuiApplication> app = fontsWithoutDisplay();
     DataToDisplayManager& manager = *model.displayManager;
-    Rect client{0, 0, line.width, line.height};
-    manager.setClientRect(client);
+    QSize size(line.width, line.height);
+    QFont font = QGuiApplication::font();
     manager.setMode(line.mode);
-    manager.fitToWindow(line.keepProportions);
+    ViewPainter::fit(manager, size, font, line.keepProportions);
 
     QImage image(line.width, line.height, QImage::Format_RGB32);
     std::string out = pathBytes(line.output);
@@ -247,8 +271,8 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
     }
     {
         QPainter painter(&image);
-        PainterSurface surface(painter);
-        manager.paint(surface);
+        painter.setFont(font);
+        ViewPainter::paint(painter, manager, size);
     }
     QByteArray png;
     {

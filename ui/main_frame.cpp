@@ -1,24 +1,25 @@
 #include "ui/main_frame.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusBar>
 
 #include "app/application_model.h"
 #include "app/display_manager.h"
 #include "core/text.h"
 #include "ui/painter_display.h"
 #include "ui/platform.h"
+#include "ui/view_painter.h"
+#include "ui/view_texts.h"
 
 namespace {
-
-// Qt's printf writes a decimal point whatever language the C library uses.
-QString format(const char* fmt, double a, double b) {
-    return QString::asprintf(fmt, a, b);
-}
 
 // True when painting now will have to run filters, matching or merging.
 bool paintNeedsComputation(const DataToDisplayManager& dm) {
@@ -56,37 +57,6 @@ class BusyCursor {
 
 }  // namespace
 
-QString positionCaption(int mode, const GPSPoint& p, const std::optional<GPSPoint>& mark) {
-    if (mode == 0 && mark) {
-        return QString::asprintf(
-            "Pozice délka:%f šiřka:%f Vzdálenost:%fm Složky: délka:%fm šiřka:%fm", p.east, p.north,
-            planarDistance(p, *mark), p.east - mark->east, p.north - mark->north);
-    }
-    switch (mode) {
-        case 0:
-            return format("Pozice délka:%f šiřka:%f", p.east, p.north);
-        case 1:
-            return format("Pozice sirka:%f výška:%f", p.north, p.altitude);
-        case 2:
-            return format("Pozice délka:%f výška:%f", p.east, p.altitude);
-        case 3:
-            return format("Pozice kumulovaná délka:%f šiřka:%f", p.distance, p.north);
-        case 4:
-            return format("Pozice kumulovaná délka:%f délka:%f", p.distance, p.east);
-        case 5:
-            return format("Pozice kumulovaná délka:%f výška:%f", p.distance, p.altitude);
-        case 6:
-            return format("Pozice normalizovaná kumulovaná délka:%f šiřka:%f", p.distance, p.north);
-        case 7:
-            return format("Pozice normalizovaná kumulovaná délka:%f délka:%f", p.distance, p.east);
-        case 8:
-            return format("Pozice normalizovaná kumulovaná délka:%f výška:%f", p.distance,
-                          p.altitude);
-        default:
-            return QString();
-    }
-}
-
 // ---- CChildView ----
 
 CChildView::CChildView(CMainFrame& frame) : QWidget(&frame), frame_(frame) {
@@ -102,16 +72,20 @@ DataToDisplayManager* CChildView::manager() const {
     return frame_.model().displayManager.get();
 }
 
+QRect CChildView::plotRect() const {
+    if (plot_.isValid())
+        return plot_;
+    DataToDisplayManager* dm = manager();
+    return dm != nullptr ? ViewPainter::plotArea(*dm, size(), font()) : rect();
+}
+
 QPointF CChildView::toBottomUp(QPoint p) const {
-    return QPointF(p.x(), height() - p.y());
+    QRect plot = plotRect();
+    return QPointF(p.x() - plot.left(), plot.top() + plot.height() - p.y());
 }
 
 static WindowPoint windowPoint(QPointF p) {
     return WindowPoint{p.x(), p.y()};
-}
-
-static Rect clientRect(const QWidget& w) {
-    return Rect{0, 0, w.width(), w.height()};
 }
 
 void CChildView::repaintNow() {
@@ -120,10 +94,15 @@ void CChildView::repaintNow() {
 
 void CChildView::selectMode(int mode) {
     if (DataToDisplayManager* dm = manager()) {
-        BusyCursor busy(!dm->views[std::clamp(mode, 0, kAxisModeCount - 1)].valid &&
-                        !dm->trackDisplays.empty());
+        bool fresh = !dm->views[std::clamp(mode, 0, kAxisModeCount - 1)].valid;
+        BusyCursor busy(fresh && !dm->trackDisplays.empty());
         DeferredMessages held;
         dm->setMode(mode);
+        // The first fit of a mode used the last picture's plot area; this
+        // one takes the mode's own labels into account.
+        if (fresh && dm->currentView().valid)
+            ViewPainter::fit(*dm, size(), font(), false);
+        plot_ = QRect();
     }
     repaintNow();
 }
@@ -132,8 +111,8 @@ void CChildView::fit(bool keepProportions) {
     if (DataToDisplayManager* dm = manager()) {
         BusyCursor busy(paintNeedsComputation(*dm));
         DeferredMessages held;
-        dm->setClientRect(clientRect(*this));
-        dm->fitToWindow(keepProportions);
+        ViewPainter::fit(*dm, size(), font(), keepProportions);
+        plot_ = QRect();
     }
     repaintNow();
 }
@@ -150,9 +129,7 @@ void CChildView::paintEvent(QPaintEvent*) {
     // Messages of the filters (a segment file that cannot be read) open after
     // painting.
     DeferredMessages held;
-    dm->setClientRect(clientRect(*this));
-    PainterSurface surface(painter);
-    dm->paint(surface);
+    plot_ = ViewPainter::paint(painter, *dm, size(), devicePixelRatioF()).plot;
 }
 
 void CChildView::mousePressEvent(QMouseEvent* event) {
@@ -190,7 +167,8 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
     if (dm != nullptr) {
         GPSPoint p = dm->screenToPoint(windowPoint(toBottomUp(pos)));
         std::optional<GPSPoint> mark = dm->getMark();
-        frame_.setWindowTitle(positionCaption(dm->getMode(), p, mark));
+        frame_.positionLabel()->setText(
+            ViewTexts::position(dm->getMode(), p, mark, frame_.model().projectGrid()));
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -232,8 +210,56 @@ CMainFrame::CMainFrame(ApplicationModel& model)
     };
     for (int mode = 0; mode < kAxisModeCount; ++mode)
         popups[1].items.push_back({axisModeCommand(mode), axisModeMenuText(mode)});
+    popups[1].items.push_back({0, QString()});
+    popups[1].items.push_back({CommandShowLegend, tr("Legenda")});
+    popups[1].items.push_back({CommandShowCorrespondences, tr("Spojnice odpovídajících si bodů")});
     menu_ = std::make_unique<CommandMenu>(menuBar(), popups, [this](int id) { onCommand(id); });
+    // Each mode says what it shows, its short name beside it, and the
+    // current one is checked.
+    auto* modes = new QActionGroup(this);
+    modes->setExclusive(true);
+    for (int mode = 0; mode < kAxisModeCount; ++mode) {
+        QAction* action = menu_->action(axisModeCommand(mode));
+        action->setText(ViewTexts::modeName(mode) + QLatin1Char('\t') +
+                        QString::fromLatin1(axisModeMenuText(mode)));
+        action->setCheckable(true);
+        modes->addAction(action);
+    }
+    for (int id : {CommandShowLegend, CommandShowCorrespondences}) {
+        menu_->action(id)->setCheckable(true);
+        menu_->action(id)->setChecked(true);
+    }
+    windowsMenu_ = menuBar()->addMenu(tr("&Okna"));
+    windowsMenu_->setObjectName("windows");
+    updateModeMenu();
+
+    position_ = new QLabel(this);
+    position_->setObjectName("position");
+    position_->setTextFormat(Qt::PlainText);
+    // A long readout is cut rather than widening the window.
+    position_->setMinimumWidth(1);
+    position_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(position_, 1);
     setFocusProxy(view_);
+}
+
+void CMainFrame::addStatusWidget(QWidget* widget, int stretch) {
+    statusBar()->addPermanentWidget(widget, stretch);
+}
+
+void CMainFrame::showProjectName(const QString& projectPath) {
+    QString name = QFileInfo(projectPath).completeBaseName();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Pathweave")
+                                  : name + QStringLiteral(" – Pathweave"));
+}
+
+void CMainFrame::updateModeMenu() {
+    DataToDisplayManager* dm = model_.displayManager.get();
+    int mode = dm != nullptr ? dm->getMode() : 0;
+    if (QAction* action = menu_->action(axisModeCommand(mode)))
+        action->setChecked(true);
+    // Proportions mean nothing against a fraction of the length.
+    menu_->enableItem(CommandFitProportional, mode <= 5);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -255,10 +281,8 @@ void CMainFrame::onTimer(int id) {
             dm->refreshAll();
             // Tracks shown for the first time (a project loaded, files added)
             // fill the view instead of lying somewhere outside it.
-            if (!dm->currentView().valid && !dm->trackDisplays.empty()) {
-                dm->setClientRect(Rect{0, 0, view_->width(), view_->height()});
-                dm->fitToWindow(false);
-            }
+            if (!dm->currentView().valid && !dm->trackDisplays.empty())
+                ViewPainter::fit(*dm, view_->size(), view_->font(), false);
         }
         view_->repaintNow();
     } else if (id == kRepaintTimer) {
@@ -271,8 +295,7 @@ void CMainFrame::onCommand(int id) {
     int mode = axisModeOfCommand(id);
     if (mode >= 0) {
         view_->selectMode(mode);
-        // Proportions mean nothing against a fraction of the length.
-        menu_->enableItem(CommandFitProportional, mode <= 5);
+        updateModeMenu();
         return;
     }
     switch (id) {
@@ -291,6 +314,14 @@ void CMainFrame::onCommand(int id) {
         case CommandExit:
             close();
             break;
+        case CommandShowLegend:
+        case CommandShowCorrespondences:
+            if (DataToDisplayManager* dm = model_.displayManager.get()) {
+                bool on = menu_->action(id)->isChecked();
+                (id == CommandShowLegend ? dm->showLegend : dm->showCorrespondences) = on;
+            }
+            view_->repaintNow();
+            break;
         default:
             break;
     }
@@ -298,14 +329,14 @@ void CMainFrame::onCommand(int id) {
 
 void CMainFrame::saveProject() {
     QString path = saveFileName(this, "gpr", QString::fromLatin1(kProjectFileFilter));
-    if (!path.isEmpty())
-        model_.saveProject(QFile::encodeName(path).toStdString());
+    if (!path.isEmpty() && model_.saveProject(QFile::encodeName(path).toStdString()))
+        showProjectName(path);
 }
 
 void CMainFrame::loadProject() {
     QStringList paths = openFileNames(this, "gpr", QString::fromLatin1(kProjectFileFilter), false);
-    if (!paths.isEmpty())
-        model_.loadProject(QFile::encodeName(paths.front()).toStdString());
+    if (!paths.isEmpty() && model_.loadProject(QFile::encodeName(paths.front()).toStdString()))
+        showProjectName(paths.front());
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event) {

@@ -11,6 +11,8 @@
 #include "ui/window_timers.h"
 
 class ApplicationModel;
+class QLabel;
+class QMenu;
 class DataToDisplayManager;
 class CMainFrame;
 
@@ -21,20 +23,19 @@ enum MainCommand {
     CommandExit = 57665,
     CommandFit = 32774,
     CommandFitProportional = 32781,
+    // View switches of the "&Zobrazení" menu.
+    CommandShowLegend = 33401,
+    CommandShowCorrespondences = 33402,
 };
 // The frame's two timers: refresh everything, or only repaint.
 constexpr int kRefreshTimer = 1234;
 constexpr int kRepaintTimer = 1235;
 constexpr int kTimerPeriodMs = 1000;
 
-// The caption text for the point under the mouse in `mode`; with a mark in
-// mode 0 also the distance to it and its components. Empty for an unknown mode.
-QString positionCaption(int mode, const GPSPoint& point, const std::optional<GPSPoint>& mark);
-
-// The view inside the main frame: paints the display manager, pans and zooms
-// with mouse drags (left: pan, right: stretch each axis, both: zoom evenly),
-// shows the position under the mouse in the frame's caption and sets ('L')
-// or clears ('C') the marked point.
+// The view inside the main frame: paints the display manager with its axes
+// and legend, pans and zooms with mouse drags (left: pan, right: stretch each
+// axis, both: zoom evenly), shows the position under the mouse in the frame's
+// status bar and sets ('L') or clears ('C') the marked point.
 class CChildView : public QWidget {
     Q_OBJECT
   public:
@@ -42,7 +43,9 @@ class CChildView : public QWidget {
 
     void selectMode(int mode);
     void fit(bool keepProportions);
-    // Window position to one measured upward from the bottom edge.
+    // Where the data are drawn, inside the axes' margins.
+    QRect plotRect() const;
+    // Window position to one in the plot area measured upward from its bottom edge.
     QPointF toBottomUp(QPoint p) const;
     // Paints at once.
     void repaintNow();
@@ -59,13 +62,16 @@ class CChildView : public QWidget {
     DataToDisplayManager* manager() const;
 
     CMainFrame& frame_;
+    // The plot area of the last picture; none before the first.
+    QRect plot_;
     QPoint panFrom_;
     QPoint zoomFrom_;
     int paintCount_ = 0;
 };
 
-// The main window "Pathweave": menu, the view, and the timers that delay
-// refreshing and repainting until one second after the last change.
+// The main window "Pathweave": menu, the view, the status bar, and the
+// timers that delay refreshing and repainting until one second after the
+// last change.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -76,6 +82,17 @@ class CMainFrame : public QMainWindow {
     CChildView& view() const { return *view_; }
     CommandMenu& menu() const { return *menu_; }
     const WindowTimers& timers() const { return timers_; }
+
+    // The status bar's readout of the position under the mouse.
+    QLabel* positionLabel() const { return position_; }
+    // Puts a widget at the right of the status bar (progress, states).
+    void addStatusWidget(QWidget* widget, int stretch = 0);
+    // The "&Okna" menu, where the tool windows are reopened.
+    QMenu* windowsMenu() const { return windowsMenu_; }
+    // Shows a project's name in the title ("Pathweave" without one).
+    void showProjectName(const QString& projectPath);
+    // Checks the current mode in the menu and greys what it cannot do.
+    void updateModeMenu();
 
     // Restart timer 1234 (refresh the outputs, then repaint) or 1235 (repaint).
     void scheduleRefresh();
@@ -94,4 +111,6 @@ class CMainFrame : public QMainWindow {
     CChildView* view_ = nullptr;
     std::unique_ptr<CommandMenu> menu_;
     WindowTimers timers_;
+    QLabel* position_ = nullptr;
+    QMenu* windowsMenu_ = nullptr;
 };

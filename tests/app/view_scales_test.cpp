@@ -43,6 +43,14 @@ TEST(AxisTicks, TicksAreReadableAndInsideTheRange) {
          100.0,
          AxisUnit::Kilometre,
          {"512.1", "512.2", "512.6"}},
+        // Grid positions in kilometres from 10 m steps on.
+        {AxisQuantity::North,
+         5394750.0,
+         5395550.0,
+         960,
+         50.0,
+         AxisUnit::Kilometre,
+         {"5394.75", "5394.80", "5395.55"}},
         // A few metres: metres with decimals.
         {AxisQuantity::North, 5.25, 7.0, 240, 0.5, AxisUnit::Metre, {"5.5", "6.0", "7.0"}},
         // Altitude stays in metres at any step.

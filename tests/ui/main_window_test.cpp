@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
@@ -12,12 +13,14 @@
 #include <cmath>
 
 #include "app/application_model.h"
+#include "core/grid.h"
 #include "filters/plavouci_prumer.h"
 #include "ui/main_frame.h"
 #include "ui/parameter_dialogs.h"
 #include "ui/pathweave_app.h"
 #include "ui/qt_user_interface.h"
 #include "ui/tool_dialogs.h"
+#include "ui/view_texts.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -26,9 +29,10 @@ void moveMouse(CChildView& view, QPoint pos, Qt::MouseButtons buttons = Qt::NoBu
     sendMouse(&view, QEvent::MouseMove, pos, Qt::NoButton, buttons);
 }
 
-// The point at window position (x, y) measured from the bottom-left corner.
+// The point at position (x, y) of the plot area measured from its bottom-left corner.
 QPoint fromBottom(const CChildView& view, int x, int y) {
-    return QPoint(x, view.height() - y);
+    QRect plot = view.plotRect();
+    return QPoint(plot.left() + x, plot.top() + plot.height() - y);
 }
 
 int countPixels(const QImage& image, QRgb colour) {
@@ -40,44 +44,6 @@ int countPixels(const QImage& image, QRgb colour) {
     return n;
 }
 
-// An example project: three recordings of one winding route, a block that
-// matches and merges them, each drawn in its own colour.
-QString writeExampleProject(const QString& folder) {
-    std::vector<std::pair<double, double>> tracks[3];
-    for (int i = 0; i <= 200; ++i) {
-        double east = 5000.0 + i * 10.0;
-        double north = 3000.0 + 300.0 * std::sin(i / 25.0);
-        tracks[0].push_back({east, north});
-        tracks[1].push_back({east + 3.0, north + 25.0 + 4.0 * std::sin(i / 3.0)});
-        tracks[2].push_back({east - 2.0, north - 25.0 + 3.0 * std::cos(i / 4.0)});
-    }
-    ScriptedDesktop desktop;
-    ApplicationModel model;
-    const COLORREF colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue
-    for (int t = 0; t < 3; ++t) {
-        std::string path = writeTrack(folder + QString("/track%1.seg").arg(t + 1), tracks[t]);
-        model.tracks.push_back(TrackRecord{model.nextTrackId++, path, colours[t]});
-    }
-    MergingBlock block;
-    block.id = model.nextBlockId++;
-    block.name = "Okruh";
-    block.matchColour = 0x808080;
-    block.mergedColour = 0x00FFFF;  // yellow
-    block.matchingFilter = model.filterPrototypes.prototypesOfKind(ConfigInterface::KindMatching)
-                               .front()
-                               ->cloneMatchingFilter();
-    block.mergingFilter = model.filterPrototypes.prototypesOfKind(ConfigInterface::KindMerging)
-                              .front()
-                              ->cloneMergingFilter();
-    block.primaryTrackId = 1;
-    block.secondaryTrackIds = {2, 3};
-    model.blocks.push_back(block);
-    QString project = folder + "/example.gpr";
-    if (!model.saveProject(project.toStdString()))
-        return {};
-    return project;
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -85,7 +51,8 @@ class MainWindowTest : public QObject {
 
   private slots:
     void menuHasTheCommandsAndGreysProportionalFit();
-    void captionShowsPositionAndDistanceToMark();
+    void statusBarShowsPositionAndDistanceToMark();
+    void positionTextsGiveLatitudeLongitudeAndBearing();
     void numbersKeepTheDecimalPointOnACzechDesktop();
     void mouseDragsPanAndZoom();
     void burstOfChangesGivesOneRepaint();
@@ -101,24 +68,28 @@ void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
     CMainFrame& frame = app.frame();
     QCOMPARE(frame.windowTitle(), QString("Pathweave"));
     QList<QAction*> popups = frame.menuBar()->actions();
-    QCOMPARE(popups.size(), 2);
+    QCOMPARE(popups.size(), 3);
     QCOMPARE(popups[0]->text(), QString("&Soubor"));
     QCOMPARE(popups[1]->text(), QString("&Zobrazení"));
+    QCOMPARE(popups[2]->text(), QString("&Okna"));
+    // Each mode says what it shows, with its short name beside it.
     const std::pair<int, const char*> items[] = {
         {57603, "Uložit"},
         {32783, "Načíst"},
         {57665, "Ukončit program"},
         {32774, "Zvětšit do celého okna"},
         {32781, "Zvětšit do celého okna se zachováním proporcí"},
-        {32771, "DxS"},
-        {32772, "SxV"},
-        {32773, "DxV"},
-        {32775, "LxS"},
-        {32776, "LxD"},
-        {32777, "LxV"},
-        {32778, "NLxS"},
-        {32779, "NLxD"},
-        {32780, "NLxV"},
+        {32771, "Východ × sever (půdorys)\tDxS"},
+        {32772, "Sever × nadmořská výška\tSxV"},
+        {32773, "Východ × nadmořská výška\tDxV"},
+        {32775, "Vzdálenost × sever\tLxS"},
+        {32776, "Vzdálenost × východ\tLxD"},
+        {32777, "Vzdálenost × nadmořská výška\tLxV"},
+        {32778, "Poměrná vzdálenost × sever\tNLxS"},
+        {32779, "Poměrná vzdálenost × východ\tNLxD"},
+        {32780, "Poměrná vzdálenost × nadmořská výška\tNLxV"},
+        {33401, "Legenda"},
+        {33402, "Spojnice odpovídajících si bodů"},
     };
     for (auto [id, text] : items) {
         QAction* action = frame.findChild<QAction*>(QString::number(id));
@@ -132,7 +103,18 @@ void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
         int mode = axisModeOfCommand(command);
         QCOMPARE(app.model().displayManager->getMode(), mode);
         QCOMPARE(frame.menu().isItemEnabled(32781), mode <= 5);
+        // The current mode, and only it, is checked.
+        for (int other = 0; other < kAxisModeCount; ++other)
+            QCOMPARE(frame.menu().action(axisModeCommand(other))->isChecked(), other == mode);
     }
+    // The legend and the correspondence lines are switched in the view menu.
+    DataToDisplayManager& dm = *app.model().displayManager;
+    QVERIFY(dm.showLegend && dm.showCorrespondences);
+    frame.menu().action(CommandShowLegend)->trigger();
+    frame.menu().action(CommandShowCorrespondences)->trigger();
+    QVERIFY(!dm.showLegend && !dm.showCorrespondences);
+    frame.menu().action(CommandShowLegend)->trigger();
+    QVERIFY(dm.showLegend);
     // The four tool windows are up beside the main window.
     for (ToolDialog d : {ToolDialog::Blocks, ToolDialog::TrackList, ToolDialog::MatchingChain,
                          ToolDialog::MergingChain}) {
@@ -147,32 +129,34 @@ void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
     }
 }
 
-void MainWindowTest::captionShowsPositionAndDistanceToMark() {
+void MainWindowTest::statusBarShowsPositionAndDistanceToMark() {
     ScriptedDesktop desktop;
     CPathweaveApp app;
     app.initInstance(QString());
     CChildView& view = app.frame().view();
-    // Mode 0, never fitted: data coordinates are window coordinates from the bottom left.
+    QLabel* status = app.frame().positionLabel();
+    QCOMPARE(app.frame().windowTitle(), QString("Pathweave"));
+    // Mode 0, never fitted: data coordinates are plot coordinates from the bottom left.
     moveMouse(view, fromBottom(view, 10, 20));
-    QCOMPARE(app.frame().windowTitle(), QString("Pozice délka:10.000000 šiřka:20.000000"));
+    QCOMPARE(status->text(), QString("Východ 10.0 m   Sever 20.0 m"));
     QTest::keyClick(&view, Qt::Key_L);
     QVERIFY(app.model().displayManager->getMark().has_value());
     moveMouse(view, fromBottom(view, 13, 24));
-    QCOMPARE(app.frame().windowTitle(),
-             QString("Pozice délka:13.000000 šiřka:24.000000 Vzdálenost:5.000000m Složky: "
-                     "délka:3.000000m šiřka:4.000000m"));
+    QCOMPARE(status->text(),
+             QString("Východ 13.0 m   Sever 24.0 m   Od značky 5.0 m, azimut 36.9°"));
+    // The title stays the program's (the project's) name.
+    QCOMPARE(app.frame().windowTitle(), QString("Pathweave"));
 
-    // Other modes show their own format and take no mark.
+    // Other modes show their own quantities and take no mark.
     app.frame().onCommand(32772);
     moveMouse(view, fromBottom(view, 13, 24));
-    QCOMPARE(app.frame().windowTitle(), QString("Pozice sirka:13.000000 výška:24.000000"));
+    QCOMPARE(status->text(), QString("Sever 13.0 m   Nadmořská výška 24.0 m"));
     app.model().displayManager->setMark(std::nullopt);
     QTest::keyClick(&view, Qt::Key_L);
     QVERIFY(!app.model().displayManager->getMark().has_value());
     app.frame().onCommand(32778);
     moveMouse(view, fromBottom(view, 1, 2));
-    QCOMPARE(app.frame().windowTitle(),
-             QString("Pozice normalizovaná kumulovaná délka:1.000000 šiřka:2.000000"));
+    QCOMPARE(status->text(), QString("Poměrná vzdálenost 1.0000   Sever 2.0 m"));
 
     // 'C' clears the mark in any mode.
     app.frame().onCommand(32771);
@@ -191,8 +175,9 @@ void MainWindowTest::numbersKeepTheDecimalPointOnACzechDesktop() {
         QSKIP("no language with a decimal comma is installed");
     GPSPoint p;
     p.east = 1.5;
-    p.altitude = -2.25;
-    QCOMPARE(positionCaption(2, p, std::nullopt), QString("Pozice délka:1.500000 výška:-2.250000"));
+    p.altitude = -2.4;
+    QCOMPARE(ViewTexts::position(2, p, std::nullopt, 0),
+             QString("Východ 1.5 m   Nadmořská výška -2.4 m"));
 
     ScriptedDesktop desktop;
     CPathweaveApp app;
@@ -201,7 +186,46 @@ void MainWindowTest::numbersKeepTheDecimalPointOnACzechDesktop() {
     QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray("."));
     CChildView& view = app.frame().view();
     moveMouse(view, fromBottom(view, 10, 20));
-    QCOMPARE(app.frame().windowTitle(), QString("Pozice délka:10.000000 šiřka:20.000000"));
+    QCOMPARE(app.frame().positionLabel()->text(), QString("Východ 10.0 m   Sever 20.0 m"));
+}
+
+void MainWindowTest::positionTextsGiveLatitudeLongitudeAndBearing() {
+    struct Row {
+        int epsg;
+        double latitude, longitude;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {32633, 50.0, 15.5, "50.000000° s. š., 15.500000° v. d."},
+        {32718, -33.5, -75.25, "33.500000° j. š., 75.250000° z. d."},
+    };
+    for (const Row& r : rows) {
+        GPSPoint p;
+        double east = 0, north = 0;
+        QVERIFY(grid::forward(r.epsg, r.latitude, r.longitude, east, north));
+        p.setUtm(north, east, 0.0);
+        QString text = ViewTexts::position(0, p, std::nullopt, r.epsg);
+        QVERIFY2(text.endsWith(QString::fromUtf8(r.expected)), qPrintable(text));
+        // Without a grid no degrees; outside the plane view neither.
+        QVERIFY(!ViewTexts::position(0, p, std::nullopt, 0).contains("°"));
+        QVERIFY(!ViewTexts::position(1, p, std::nullopt, r.epsg).contains("°"));
+    }
+    // Bearings clockwise from grid north.
+    const std::pair<std::pair<double, double>, double> bearings[] = {
+        {{0, 10}, 0.0}, {{10, 0}, 90.0}, {{0, -10}, 180.0}, {{-10, 0}, 270.0}, {{-1, 1}, 315.0}};
+    GPSPoint origin;
+    for (auto [d, expected] : bearings) {
+        GPSPoint to;
+        to.setUtm(d.second, d.first, 0.0);
+        std::optional<double> b = gridBearing(origin, to);
+        QVERIFY(b.has_value());
+        QCOMPARE(*b, expected);
+    }
+    QVERIFY(!gridBearing(origin, origin).has_value());
+    GPSPoint far;
+    far.setUtm(0.0, 12345.0, 0.0);
+    QVERIFY(ViewTexts::position(0, far, origin, 0).endsWith("Od značky 12.35 km, azimut 90.0°"));
+    QVERIFY(ViewTexts::position(0, origin, origin, 0).endsWith("Na značce"));
 }
 
 void MainWindowTest::mouseDragsPanAndZoom() {

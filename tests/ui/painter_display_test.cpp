@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <random>
 
 #include "app/display_manager.h"
@@ -196,6 +197,84 @@ TEST(PainterDisplay, AFittedPaintOfManyTracksMatchesSegmentBySegment) {
         }
     EXPECT_GT(lit, 300);
     EXPECT_EQ(grey, 0);
+}
+
+// A surface placed at an origin on a device of two pixels per pixel of the
+// painter (a high-density screen): everything inside the client rectangle,
+// tracks two device pixels wide and thin lines one, and batches still paint
+// what segment by segment paints.
+TEST(PainterDisplay, APlacedSurfaceDrawsInDevicePixelsInsideItsRectangle) {
+    DataToDisplayManager manager;
+    const QPoint origin(13, 7);
+    const Rect client{0, 0, 100, 60};
+    manager.setClientRect(client);
+    const COLORREF colour = 0x00FFFF;
+    RefCounterHolder<GPSPointBuffer> points(new GPSPointBuffer);
+    for (int i = 0; i <= 400; ++i)  // a wave reaching far beyond the rectangle
+        points->push_back(at(-50.0 + i * 0.5, 30.0 + 45.0 * std::sin(i / 20.0)));
+    points->push_back(at(150.0, 30.0));
+    points->push_back(at(-50.0, 30.0));  // one long horizontal line across
+    RefCounterHolder<ProcessingFiltersList<GPSPoint>> chain(new ProcessingFiltersList<GPSPoint>);
+    chain->append(new FixedPoints(points));
+    DisplayCacheHolder display = manager.makeDisplay(chain.get());
+    manager.addTrackDisplay(display.get(), colour);
+    manager.views[AxisEastNorth].valid = true;
+
+    QImage pictures[2];
+    int i = 0;
+    for (Drawing drawing : {Drawing::PerSegment, Drawing::Batched}) {
+        QImage& image = pictures[i++];
+        image = QImage(2 * kWidth, 2 * kHeight, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2.0);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        PainterSurface surface(painter, drawing);
+        surface.place(origin, 2.0);
+        manager.paint(surface);
+    }
+    EXPECT_EQ(differingPixels(pictures[0], pictures[1]), 0);
+    const QImage& image = pictures[1];
+    const QRect inside(2 * origin.x(), 2 * origin.y(), 2 * client.width(), 2 * client.height());
+    const QRgb grey = QColor(Qt::gray).rgb();
+    const QRgb yellow = toQColor(colour).rgb();
+    int yellowInside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb p = image.pixel(x, y);
+            if (inside.contains(x, y))
+                yellowInside += p == yellow;
+            else
+                ASSERT_EQ(p, grey) << x << "," << y;  // nothing drawn outside
+        }
+    EXPECT_GT(yellowInside, 500);
+    // The horizontal line at north 30: two device pixels thick.
+    const int column = inside.left() + 7;
+    int thick = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        thick += image.pixel(column, y) == yellow;
+    EXPECT_GE(thick, 2);
+    int row = inside.top() + 2 * (60 - 30);
+    EXPECT_EQ(image.pixel(column, row), yellow);
+    EXPECT_EQ(image.pixel(column, row - 1) == yellow || image.pixel(column, row + 1) == yellow,
+              true);
+
+    // A thin line stays one device pixel.
+    QImage thin(2 * kWidth, 2 * kHeight, QImage::Format_RGB32);
+    thin.setDevicePixelRatio(2.0);
+    thin.fill(Qt::black);
+    {
+        QPainter painter(&thin);
+        PainterSurface surface(painter);
+        surface.place(QPoint(0, 0), 2.0);
+        auto window = surface.createDisplayInterface(AxisEastNorth, ViewTransform{}, client);
+        window->thin = true;
+        window->drawColouredLine(at(0, 30), at(90, 30), colour);
+        window->finish();
+    }
+    int thinCount = 0;
+    for (int y = 0; y < thin.height(); ++y)
+        thinCount += thin.pixel(20, y) == yellow;
+    EXPECT_EQ(thinCount, 1);
 }
 
 }  // namespace

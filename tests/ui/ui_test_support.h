@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application_model.h"
 #include "core/buffer.h"
 #include "core/segment_file.h"
 #include "ui/list_view.h"
@@ -135,4 +136,42 @@ inline std::string writeTrack(const QString& path,
     std::string file = QDir::toNativeSeparators(path).toStdString();
     writeSegmentFile(file, buffer);
     return file;
+}
+
+// An example project: three recordings of one winding route, a block that
+// matches and merges them, each drawn in its own colour.
+inline QString writeExampleProject(const QString& folder) {
+    std::vector<std::pair<double, double>> tracks[3];
+    for (int i = 0; i <= 200; ++i) {
+        double east = 5000.0 + i * 10.0;
+        double north = 3000.0 + 300.0 * std::sin(i / 25.0);
+        tracks[0].push_back({east, north});
+        tracks[1].push_back({east + 3.0, north + 25.0 + 4.0 * std::sin(i / 3.0)});
+        tracks[2].push_back({east - 2.0, north - 25.0 + 3.0 * std::cos(i / 4.0)});
+    }
+    ScriptedDesktop desktop;
+    ApplicationModel model;
+    const COLORREF colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue
+    for (int t = 0; t < 3; ++t) {
+        std::string path = writeTrack(folder + QString("/track%1.seg").arg(t + 1), tracks[t]);
+        model.tracks.push_back(TrackRecord{model.nextTrackId++, path, colours[t]});
+    }
+    MergingBlock block;
+    block.id = model.nextBlockId++;
+    block.name = "Okruh";
+    block.matchColour = 0x808080;
+    block.mergedColour = 0x00FFFF;  // yellow
+    block.matchingFilter = model.filterPrototypes.prototypesOfKind(ConfigInterface::KindMatching)
+                               .front()
+                               ->cloneMatchingFilter();
+    block.mergingFilter = model.filterPrototypes.prototypesOfKind(ConfigInterface::KindMerging)
+                              .front()
+                              ->cloneMergingFilter();
+    block.primaryTrackId = 1;
+    block.secondaryTrackIds = {2, 3};
+    model.blocks.push_back(block);
+    QString project = folder + "/example.gpr";
+    if (!model.saveProject(project.toStdString()))
+        return {};
+    return project;
 }
