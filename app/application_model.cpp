@@ -6,9 +6,9 @@
 #include <map>
 #include <utility>
 
+#include "app/model_changes.h"
 #include "app/track_file.h"
 #include "app/track_palette.h"
-#include "app/model_changes.h"
 #include "app/track_paths.h"
 #include "core/atomic_file.h"
 #include "core/load_gps_segment.h"
@@ -569,6 +569,13 @@ void ApplicationModel::addBlock() {
         return;
     MergingBlock block;
     block.id = nextBlockId++;
+    // A new block matches by position and merges robustly.
+    for (ConfigInterface* prototype : filterPrototypes.prototypes()) {
+        if (std::string(prototype->className()) == "ConfPositionalMatchingFilter")
+            block.matchingFilter = prototype->cloneMatchingFilter();
+        if (std::string(prototype->className()) == "ConfRobustMergeFilter")
+            block.mergingFilter = prototype->cloneMergingFilter();
+    }
     blocks.push_back(block);
     markBlocksChanged();
     refreshDialogs();

@@ -360,7 +360,10 @@ TEST_F(ModelTest, BlockEdits) {
     model.showBlock(id);
     ASSERT_TRUE(ui.shownBlock);
     EXPECT_EQ(ui.shownBlock->primaryLabel, "");  // primary 0 names no track
-    EXPECT_FALSE(ui.shownBlock->matchingFilterName);
+    // A new block matches by position and merges robustly.
+    EXPECT_EQ(ui.shownBlock->matchingFilterName,
+              std::optional<std::string>("Polohové přiřazování"));
+    EXPECT_EQ(ui.shownBlock->mergingFilterName, std::optional<std::string>("Robustní slučování"));
 
     // The track choice lists the tracks top first; the first selected row wins.
     ui.trackAnswers.push_back({"2:/b.seg", "1:/a.seg"});

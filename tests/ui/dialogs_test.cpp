@@ -464,6 +464,14 @@ void DialogsTest::blocksDialogEnablingAfterShowBlock() {
     expectNoBlock();
     clickListRow(blocks, 0);
     QCOMPARE(d->selectedBlockId(), 1);
+    // A new block comes with the positional matching and the robust merge;
+    // without filters, their buttons are disabled.
+    QCOMPARE(d->controlText(1029), QString("Polohové přiřazování"));
+    QVERIFY(d->isControlEnabled(1031));
+    QVERIFY(d->isControlEnabled(1041));
+    model.findBlock(1)->matchingFilter.reset();
+    model.findBlock(1)->mergingFilter.reset();
+    model.showBlock(1);
     for (int id : {1033, 1026, 1020, 1039, 1030, 1019, 1034, 1038, 1042, 1040, 1029, 1025, 1024})
         QVERIFY2(d->isControlEnabled(id), qPrintable(QString::number(id)));
     for (int id : {1031, 1041, 1049, 1035})
@@ -589,11 +597,13 @@ void DialogsTest::modalChoicesFromTheBlocksDialog() {
     QVERIFY(model.findBlock(1)->matchingFilter);
     QVERIFY(d->isControlEnabled(1031));
 
-    // Cancelling the merging choice leaves it empty.
+    // Cancelling the merging choice leaves the block's (default) one.
+    Filter* before = model.findBlock(1)->mergingFilter.get();
+    QVERIFY(before != nullptr);
     answerModal([](CBaseDialog& choice) { choice.button(2)->click(); });
     d->findChild<QPushButton*>("1039")->click();
-    QVERIFY(!model.findBlock(1)->mergingFilter);
-    QVERIFY(!d->isControlEnabled(1049));
+    QCOMPARE(model.findBlock(1)->mergingFilter.get(), before);
+    QVERIFY(d->isControlEnabled(1049));
     QCOMPARE(d->selectedBlockId(), 1);
 }
 
