@@ -12,10 +12,12 @@
 #include <memory>
 
 #include "app/application_model.h"
+#include "app/merge_report.h"
 #include "core/atomic_file.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
 #include "core/text.h"
+#include "matching/primary_choice.h"
 #include "ui/argument_bytes.h"
 #include "ui/language.h"
 #include "ui/view_painter.h"
@@ -81,8 +83,23 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                             "The language of texts and messages: cs or en (default: the "
                             "settings', else the desktop's).",
                             "cs|en");
+    QCommandLineOption report(
+        "report",
+        "Print the quality report of --block ID (or of --merge) as a table; with =FILE.csv also "
+        "write it as CSV.",
+        "FILE.csv");
+    QCommandLineOption merge("merge",
+                             "Merge the recordings FILE... (two or more) into OUT (a segment "
+                             "file) with the default filters; needs no project.",
+                             "OUT");
+    QCommandLineOption primary("primary",
+                               "The primary recording of --merge (default: the one "
+                               "agreeing best with the others).",
+                               "FILE");
     for (const QCommandLineOption& option : {help, version, exportMerged, block, exportTrack, track,
                                              chain, render, mode, size, keep, lang})
+        parser.addOption(option);
+    for (const QCommandLineOption& option : {report, merge, primary})
         parser.addOption(option);
     parser.addPositionalArgument("PROJECT.gpr", "The project file.", "[PROJECT.gpr]");
 
@@ -91,8 +108,23 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.error = text;
         return result;
     };
-    if (!parser.parse(arguments))
+    // --report takes its value optionally, which the parser cannot: the bare
+    // form is taken out first.
+    QStringList rest;
+    for (const QString& argument : arguments) {
+        if (argument == "--report")
+            result.report = true;
+        else
+            rest.push_back(argument);
+    }
+    if (!parser.parse(rest))
         return fail(parser.errorText());
+    if (parser.isSet(report)) {
+        result.report = true;
+        result.reportCsv = parser.value(report);
+        if (result.reportCsv.isEmpty())
+            return fail("--report=FILE.csv needs a file name.");
+    }
     if (parser.isSet(lang)) {
         Language chosen;
         if (!parseLanguage(parser.value(lang), &chosen))
@@ -112,11 +144,34 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
 
     const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(merge)) {
+        if (parser.isSet(exportMerged) || parser.isSet(exportTrack) || parser.isSet(render) ||
+            parser.isSet(block) || parser.isSet(track))
+            return fail("--merge takes recordings, not a project, block or track.");
+        if (positional.size() < 2)
+            return fail("--merge needs two or more recordings.");
+        result.form = CommandLine::Form::Merge;
+        result.output = parser.value(merge);
+        result.recordings = positional;
+        result.primary = parser.value(primary);
+        if (parser.isSet(primary) && !positional.contains(result.primary))
+            return fail("--primary must name one of the recordings.");
+        if (result.output.isEmpty())
+            return fail("The output file name is empty.");
+        return result;
+    }
+    if (parser.isSet(primary))
+        return fail("--primary belongs to --merge.");
     if (positional.size() > 1)
         return fail("Only one project file may be given.");
     if (!positional.isEmpty())
         result.project = positional.front();
 
+    auto number = [&parser](const QCommandLineOption& option, int& out) {
+        bool ok = false;
+        out = parser.value(option).toInt(&ok);
+        return ok;
+    };
     int forms = int(parser.isSet(exportMerged)) + int(parser.isSet(exportTrack)) +
                 int(parser.isSet(render));
     if (forms > 1)
@@ -124,6 +179,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     auto onlyWith = [&](const QCommandLineOption& option, const QCommandLineOption& form) {
         return !parser.isSet(option) || parser.isSet(form);
     };
+    if (result.report) {
+        if (forms > 0)
+            return fail("--report goes with --block or --merge alone.");
+        if (!parser.isSet(block))
+            return fail("--report needs --block=ID (or --merge).");
+        if (result.project.isEmpty())
+            return fail("A project file (PROJECT.gpr) is needed.");
+        result.form = CommandLine::Form::Report;
+        if (!number(block, result.blockId))
+            return fail("--block needs a whole number.");
+        return result;
+    }
     if (!onlyWith(block, exportMerged))
         return fail("--block belongs to --export-merged.");
     if (!onlyWith(track, exportTrack) || !onlyWith(chain, exportTrack))
@@ -135,11 +202,6 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
     if (result.project.isEmpty())
         return fail("A project file (PROJECT.gpr) is needed.");
-    auto number = [&parser](const QCommandLineOption& option, int& out) {
-        bool ok = false;
-        out = parser.value(option).toInt(&ok);
-        return ok;
-    };
 
     if (parser.isSet(exportMerged)) {
         result.form = CommandLine::Form::ExportMerged;
@@ -296,6 +358,102 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
 
 }  // namespace
 
+namespace {
+
+// The report printed, and written as CSV when asked.
+int printReport(HeadlessUserInterface& ui, const MergeReport& report, const CommandLine& line) {
+    std::fputs(reportTable(report).c_str(), stdout);
+    std::fflush(stdout);
+    if (line.reportCsv.isEmpty())
+        return ExitOk;
+    const std::string path = pathBytes(line.reportCsv);
+    const std::string csv = reportCsv(report);
+    AtomicFile file(path);
+    FILE* stream = file.open();
+    bool written =
+        stream != nullptr && std::fwrite(csv.data(), 1, csv.size(), stream) == csv.size();
+    if (stream == nullptr || !file.commit(written)) {
+        ui.messageBox("Error", segmentSaveFailedText(path, file.errorText()));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int blockQuality(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
+    if (model.findBlock(line.blockId) == nullptr) {
+        ui.messageBox(kFailedCaption,
+                      "Blok s číslem " + std::to_string(line.blockId) + " v projektu není.");
+        return ExitFailed;
+    }
+    int before = ui.messageCount();
+    MergeReport report = blockReport(model, line.blockId);
+    if (!report.ok) {
+        ui.messageBox("", kIncompleteBlockText);
+        return ExitFailed;
+    }
+    int status = printReport(ui, report, line);
+    return ui.messageCount() == before ? status : ExitFailed;
+}
+
+// One block in memory over the recordings, with the default chains and the
+// filters of a new block; the primary is the recording that agrees best with
+// the others unless named.
+int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
+    std::string out = pathBytes(line.output);
+    if (out.size() >= 4 && QString::fromStdString(out.substr(out.size() - 4)).toLower() == ".gpx") {
+        ui.messageBox(kFailedCaption,
+                      "Sloučenou trasu lze zatím uložit jen jako soubor křivky (.seg): " + out);
+        return ExitFailed;
+    }
+    int before = ui.messageCount();
+    std::vector<int32_t> ids;
+    for (const QString& recording : line.recordings) {
+        TrackRecord track;
+        track.id = model.nextTrackId++;
+        track.path = pathBytes(recording);
+        model.tracks.push_back(track);
+        ids.push_back(track.id);
+    }
+    model.addBlock();
+    MergingBlock& block = model.blocks.back();
+    size_t primary = 0;
+    if (!line.primary.isEmpty()) {
+        primary = static_cast<size_t>(line.recordings.indexOf(line.primary));
+    } else {
+        std::vector<PointBufferHolder> loaded;
+        std::vector<const Buffer<GPSPoint>*> points;
+        GPSPointBuffer none;
+        for (const TrackRecord& track : model.tracks) {
+            loaded.push_back(model.computeTrackOutput(track, 0));
+            points.push_back(loaded.back() ? loaded.back().get() : &none);
+        }
+        if (ui.messageCount() != before)
+            return ExitFailed;  // a recording could not be read
+        primary = choosePrimary(points, positional::Parameters{});
+    }
+    block.primaryTrackId = ids[primary];
+    for (size_t k = 0; k < ids.size(); ++k)
+        if (k != primary)
+            block.secondaryTrackIds.push_back(ids[k]);
+    PointBufferHolder result = model.computeMergedTrack(block.id);
+    if (ui.messageCount() != before)
+        return ExitFailed;
+    if (!result || result->empty()) {
+        ui.messageBox("", kIncompleteBlockText);
+        return ExitFailed;
+    }
+    if (!writeSegmentFile(out, *result)) {
+        ui.messageBox("Error", segmentSaveFailedText(out));
+        return ExitFailed;
+    }
+    if (!line.report)
+        return ExitOk;
+    MergeReport report = blockReport(model, block.id);
+    return report.ok ? printReport(ui, report, line) : ExitFailed;
+}
+
+}  // namespace
+
 int runHeadless(const CommandLine& line) {
     HeadlessUserInterface ui;
     // Messages of the filters and segment files reach the same lines.
@@ -306,7 +464,9 @@ int runHeadless(const CommandLine& line) {
     int status = ExitOk;
     {
         ApplicationModel model(&ui);
-        if (!model.loadProject(pathBytes(line.project))) {
+        if (line.form == CommandLine::Form::Merge) {
+            status = mergeRecordings(model, ui, line);
+        } else if (!model.loadProject(pathBytes(line.project))) {
             status = ExitUnreadableProject;
         } else {
             switch (line.form) {
@@ -318,6 +478,9 @@ int runHeadless(const CommandLine& line) {
                     break;
                 case CommandLine::Form::Render:
                     status = renderView(model, ui, line);
+                    break;
+                case CommandLine::Form::Report:
+                    status = blockQuality(model, ui, line);
                     break;
                 default:
                     status = ExitUsage;

@@ -37,7 +37,7 @@ enum ExitStatus {
 };
 
 struct CommandLine {
-    enum class Form { Gui, ExportMerged, ExportTrack, Render, Help, Version, Error };
+    enum class Form { Gui, ExportMerged, ExportTrack, Render, Report, Merge, Help, Version, Error };
     Form form = Form::Gui;
     QString project;
     QString output;
@@ -48,9 +48,13 @@ struct CommandLine {
     int width = 800;
     int height = 600;
     bool keepProportions = false;
-    QString error;     // for Form::Error
-    QString helpText;  // for Form::Help
-    QString language;  // --lang: "cs", "en" or empty (the system's)
+    QString error;           // for Form::Error
+    QString helpText;        // for Form::Help
+    QString language;        // --lang: "cs", "en" or empty (the system's)
+    bool report = false;     // --report: print the block's quality report
+    QString reportCsv;       // --report=FILE.csv: and write it as CSV
+    QStringList recordings;  // the files of --merge
+    QString primary;         // --primary of --merge, empty: chosen
 };
 
 // Reads the arguments (the program name first); needs no application object.
