@@ -107,7 +107,7 @@ MergeReport blockReport(ApplicationModel& model, int32_t blockId) {
         TrackRecord copy = *track;
         GPSPointBuffer recorded;
         readSegmentFile(copy.path, recorded);
-        PointBufferHolder compared = model.computeTrackOutput(copy, kMergingChainIndex);
+        PointBufferHolder compared = model.computeTrackOutput(copy, ChainIndex::Merging);
         GPSPointBuffer none;
         report.recordings.push_back(recordingReport(pathFileName(copy.path), recorded,
                                                     compared ? *compared : none, *merged));

@@ -424,7 +424,7 @@ int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const Co
         std::vector<const Buffer<GPSPoint>*> points;
         GPSPointBuffer none;
         for (const TrackRecord& track : model.tracks) {
-            loaded.push_back(model.computeTrackOutput(track, 0));
+            loaded.push_back(model.computeTrackOutput(track, ChainIndex::Matching));
             points.push_back(loaded.back() ? loaded.back().get() : &none);
         }
         if (ui.messageCount() != before)
