@@ -8,86 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.h"
+#include "converter/gps_file_object.h"
+#include "converter/track_log.h"
 #include "core/gps_point.h"
-#include "core/ref_counter.h"
 
-// The object tree that the converter reads a GPS text log into: a file holds
-// track logs, a track log holds segments, a segment holds points. The tree is
-// held downwards by strong holders and upwards by weak parent links.
-
-class GPSFileObject : public RefCounter, public Archivable {
-  public:
-    ~GPSFileObject() override = default;
-    virtual int objectType() const { return 0; }
-
-    Archivable* create() override { return new GPSFileObject; }
-    void destroyObject(Archivable* obj) override { delete obj; }
-    void serialize(ExtendedArchive& archive, int version) override;
-    const char* className() const override { return "GPSFileObjectGPS"; }
-    bool acceptsVersion(int v) const override { return v == 1; }
-    int version() const override { return 1; }
-    void abandon() override {}
-
-    WeakHolder<GPSFileObject> parent;
-
-  private:
-    // A parent that was read only through this object's link has no other
-    // owner; the child keeps it alive. (A parent that lists the child cannot
-    // be read at all: that is a reference into an object still being read.)
-    RefCounterHolder<GPSFileObject> readParent_;
-};
-
-// The points of one segment in file order. The queue is made with the first
-// point, so that an empty segment costs nothing, and it can be handed to a
-// point buffer whole instead of being copied.
-class PointList {
-  public:
-    void push_back(const GPSPoint& point) {
-        if (!points_)
-            points_ = std::make_unique<std::deque<GPSPoint>>();
-        points_->push_back(point);
-    }
-    size_t size() const { return points_ ? points_->size() : 0; }
-    bool empty() const { return size() == 0; }
-    void clear() { points_.reset(); }
-    const GPSPoint& operator[](size_t i) const { return (*points_)[i]; }
-    // Appends every point to `out` in order and leaves this list empty.
-    void moveInto(std::deque<GPSPoint>& out) {
-        if (!points_)
-            return;
-        if (out.empty())
-            out.swap(*points_);
-        else
-            out.insert(out.end(), points_->begin(), points_->end());
-        points_.reset();
-    }
-
-  private:
-    std::unique_ptr<std::deque<GPSPoint>> points_;
-};
-
-class TrackLogSegment : public GPSFileObject {
-  public:
-    int objectType() const override { return 1; }
-    Archivable* create() override { return new TrackLogSegment; }
-    void serialize(ExtendedArchive& archive, int version) override;
-    const char* className() const override { return "TrackLogSegmentGPS"; }
-
-    PointList points;
-};
-
-class TrackLog : public GPSFileObject {
-  public:
-    int objectType() const override { return 2; }
-    Archivable* create() override { return new TrackLog; }
-    void serialize(ExtendedArchive& archive, int version) override;
-    const char* className() const override { return "TrackLogGPS"; }
-
-    std::list<RefCounterHolder<TrackLogSegment>> segments;
-    std::string name;
-};
-
+// GPSFile: the whole text log, its track logs, the coordinate mode, and where
+// the last read failed. The root of the object tree of the converter.
 class GPSFile : public GPSFileObject {
   public:
     enum ReadResult { ReadOk = 0, ReadOpenFailed = -1, ReadNoMemory = -2, ReadSyntaxError = -3 };
