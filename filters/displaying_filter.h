@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/buffer.h"
+#include "core/cross_info.h"
 #include "core/filter.h"
-#include "core/match_records.h"
 #include "filters/display_interface.h"
 
 // Displaying draws a track's points and a pair's correspondences.

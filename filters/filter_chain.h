@@ -3,8 +3,8 @@
 #include <list>
 
 #include "core/buffer.h"
+#include "core/cross_info.h"
 #include "core/filter.h"
-#include "core/match_records.h"
 #include "filters/displaying_filter.h"
 #include "filters/invalidatable_cache.h"
 

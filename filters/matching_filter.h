@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/buffer.h"
+#include "core/cross_info.h"
 #include "core/filter.h"
-#include "core/match_records.h"
 
 // Matching finds the corresponding parts of two tracks.
 template <class T>

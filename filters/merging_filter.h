@@ -2,7 +2,7 @@
 
 #include "core/buffer.h"
 #include "core/filter.h"
-#include "core/match_records.h"
+#include "core/match_pair.h"
 
 // Merging builds one track from a primary track and its correspondences.
 template <class T>

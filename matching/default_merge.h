@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/buffer.h"
-#include "core/match_records.h"
+#include "core/match_pair.h"
 #include "core/text.h"
 #include "filters/config_interface.h"
 #include "filters/merging_filter.h"

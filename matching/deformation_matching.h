@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/buffer.h"
-#include "core/match_records.h"
+#include "core/cross_info.h"
 #include "core/text.h"
 #include "filters/config_interface.h"
 #include "filters/matching_filter.h"

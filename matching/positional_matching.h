@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/buffer.h"
-#include "core/match_records.h"
+#include "core/cross_info.h"
 #include "filters/config_interface.h"
 #include "filters/matching_filter.h"
 

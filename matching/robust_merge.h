@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/buffer.h"
-#include "core/match_records.h"
+#include "core/match_pair.h"
 #include "filters/config_interface.h"
 #include "filters/merging_filter.h"
 

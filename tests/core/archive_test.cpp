@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "core/buffer.h"
-#include "core/match_records.h"
+#include "core/cross_info.h"
+#include "core/match_pair.h"
 
 namespace {
 

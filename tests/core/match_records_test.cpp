@@ -1,4 +1,5 @@
-#include "core/match_records.h"
+#include "core/cross_info.h"
+#include "core/match_pair.h"
 
 #include <gtest/gtest.h>
 

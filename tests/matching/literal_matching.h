@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/buffer.h"
-#include "core/match_records.h"
+#include "core/cross_info.h"
 #include "matching/deformation_matching.h"
 
 namespace literal {
