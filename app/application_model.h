@@ -13,7 +13,7 @@
 #include "app/display_manager.h"
 #include "app/filter_catalogue.h"
 #include "app/user_interface.h"
-#include "filters/filter_chain.h"
+#include "filters/processing_filters_list.h"
 
 // One loaded segment file.
 struct TrackRecord {

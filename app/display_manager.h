@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/window_display_interface.h"
 #include "app/display_view.h"
-#include "filters/filter_chain.h"
+#include "app/window_display_interface.h"
+#include "filters/displaying_of_processing_filters_list.h"
+#include "filters/invalidable_cbuffer_holder.h"
+#include "filters/invalidable_gps_point_buffer_holder.h"
 #include "filters/matching_filter.h"
 #include "filters/merging_filter.h"
+#include "filters/processing_filters_list.h"
 
 using DisplayCacheHolder = RefCounterHolder<DisplayingOfProcessingFiltersListGPSPoint>;
 

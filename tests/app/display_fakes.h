@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/window_display_interface.h"
 #include "app/display_manager.h"
+#include "app/window_display_interface.h"
 #include "core/buffer.h"
-#include "filters/filter_chain.h"
+#include "filters/processing_filters_list.h"
 
 // Fakes shared by the display tests: a chain head that produces fixed points,
 // a surface that records what is painted, and matching and merging filters

@@ -1,5 +1,4 @@
-#include "filters/filter_chain.h"
+#include "filters/displaying_of_processing_filters_list.h"
 
 // The chains of the program are chains of GPS points.
-template class ProcessingFiltersList<GPSPoint>;
 template class DisplayingOfProcessingFiltersList<GPSPoint>;

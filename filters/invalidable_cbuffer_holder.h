@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/buffer.h"
+#include "core/cross_info.h"
+#include "filters/invalidatable_cache.h"
+
+// InvalidableCBufferHolder: a cache entry holding correspondences.
+// The correspondences of one primary/secondary pair of a block.
+class InvalidableCBufferHolder : public InvalidatableCache {
+  public:
+    void invalidate() override { holder.reset(); }
+
+    RefCounterHolder<Buffer<CrossInfo<GPSPoint>>> holder;
+};
