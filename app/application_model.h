@@ -12,28 +12,10 @@
 
 #include "app/display_manager.h"
 #include "app/filter_catalogue.h"
+#include "app/merging_block.h"
+#include "app/track_record.h"
 #include "app/user_interface.h"
 #include "filters/processing_filters_list.h"
-
-// One loaded segment file.
-struct TrackRecord {
-    int32_t id = 0;
-    std::string path;
-    COLORREF colour = kColourWhite;
-};
-
-// One group of recordings of the same route: a primary track, secondary
-// tracks, the filters that match and merge them, and two drawing colours.
-struct MergingBlock {
-    int32_t id = 0;
-    std::string name;
-    COLORREF matchColour = kColourWhite;                        // 0: correspondences not drawn
-    COLORREF mergedColour = kColourWhite;                       // 0: merged track not drawn
-    RefCounterHolder<MatchingFilter<GPSPoint>> matchingFilter;  // none: block not displayed
-    RefCounterHolder<MergingFilter<GPSPoint>> mergingFilter;    // none: no merged track
-    int32_t primaryTrackId = 0;  // 0 for a new block, -1 after its track was deleted
-    std::vector<int32_t> secondaryTrackIds;
-};
 
 class ModelChangeListener;
 struct ProjectData;

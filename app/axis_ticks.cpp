@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/display_view.h"
+#include "app/view_transform.h"
 
 namespace {
 // More ticks than this on one axis is a range no one can read.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "app/display_calc_bounds.h"
 #include "app/normal_display_filter.h"
 
 namespace {

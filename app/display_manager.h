@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_view.h"
+#include "app/view_transform.h"
 #include "app/window_display_interface.h"
 #include "filters/displaying_of_processing_filters_list.h"
 #include "filters/invalidable_cbuffer_holder.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/display_view.h"
+#include "app/view_transform.h"
 
 // Colours for new tracks: a qualitative palette whose colours differ in hue
 // and read well on the black view. None is white, the mark's colour or the

@@ -1,33 +1,15 @@
 #pragma once
 
-// The drawing interfaces of the application: the bounds collector and the
-// base of the interfaces that draw on a real surface, with that surface.
+// WindowDisplayInterface: the base of the interfaces that draw on a real
+// surface, with that surface (DisplaySurface) and the pixel segments they draw.
 
 #include <cstdint>
 #include <utility>
 
-#include "app/display_view.h"
+#include "app/view_transform.h"
 #include "core/gps_point.h"
 #include "core/ref_counter.h"
 #include "filters/display_interface.h"
-
-// Collects the bounds of everything drawn on it instead of drawing.
-class Display_CalcBounds : public DisplayInterface<GPSPoint> {
-  public:
-    Display_CalcBounds();
-
-    std::pair<double, double> project(const GPSPoint&) override { return {0.0, 0.0}; }
-    void drawLine(const GPSPoint& a, const GPSPoint& b) override;
-    void drawColouredLine(const GPSPoint& a, const GPSPoint& b, COLORREF) override {
-        drawLine(a, b);
-    }
-
-    // Each of north, east, altitude on its own; distance together with the
-    // totalDistance of the point that supplied it, so that the normalised
-    // modes project the bounds correctly.
-    GPSPoint minimum;
-    GPSPoint maximum;
-};
 
 // One segment in whole pixels, from (x1, y1) to (x2, y2).
 struct PixelSegment {

@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "matching/primary_choice.h"
 #include "ui/argument_bytes.h"
+#include "ui/cdc_display_interface.h"
 #include "ui/language.h"
 #include "ui/view_painter.h"
 

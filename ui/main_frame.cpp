@@ -14,7 +14,7 @@
 #include "app/application_model.h"
 #include "app/display_manager.h"
 #include "core/text.h"
-#include "ui/painter_display.h"
+#include "ui/cdc_display_interface.h"
 #include "ui/platform.h"
 #include "ui/view_painter.h"
 #include "ui/view_texts.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/display_manager.h"
-#include "ui/painter_display.h"
+#include "ui/cdc_display_interface.h"
 #include "ui/view_texts.h"
 
 namespace {

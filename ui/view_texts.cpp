@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/display_view.h"
+#include "app/view_transform.h"
 #include "core/grid.h"
 
 namespace {

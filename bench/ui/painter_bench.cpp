@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/display_manager.h"
-#include "ui/painter_display.h"
+#include "ui/cdc_display_interface.h"
 
 namespace {
 

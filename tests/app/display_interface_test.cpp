@@ -3,8 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/window_display_interface.h"
+#include "app/display_calc_bounds.h"
 #include "app/normal_display_filter.h"
+#include "app/window_display_interface.h"
 #include "display_fakes.h"
 
 using namespace displaytest;

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "app/axis_ticks.h"
-#include "app/display_view.h"
 #include "app/track_palette.h"
+#include "app/view_transform.h"
 
 namespace {
 

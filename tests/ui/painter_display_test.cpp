@@ -6,7 +6,7 @@
 #include <random>
 
 #include "app/display_manager.h"
-#include "ui/painter_display.h"
+#include "ui/cdc_display_interface.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "app/application_model.h"
 #include "app/track_palette.h"
+#include "ui/cdc_display_interface.h"
 #include "ui/main_frame.h"
-#include "ui/painter_display.h"
 #include "ui/pathweave_app.h"
 #include "ui/qt_user_interface.h"
 #include "ui/tool_dialogs.h"

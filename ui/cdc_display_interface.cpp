@@ -1,4 +1,4 @@
-#include "ui/painter_display.h"
+#include "ui/cdc_display_interface.h"
 
 #include <QBrush>
 #include <QPaintDevice>

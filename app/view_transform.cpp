@@ -1,4 +1,4 @@
-#include "app/display_view.h"
+#include "app/view_transform.h"
 
 namespace {
 struct ModeInfo {
