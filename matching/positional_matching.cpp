@@ -17,6 +17,8 @@ constexpr double kProgressStep = 3.0;
 // Progress differences up to this many metres are free (chords of sparse
 // recordings cut corners).
 constexpr double kProgressSlack = 2.0;
+// Running ahead of a primary step this many times its length is free.
+constexpr double kAheadFactor = 2.0;
 // Going backwards along the secondary costs this much more than forwards.
 constexpr double kBackwardFactor = 3.0;
 // Leaving the other track (or joining it again) costs this much, so that a
@@ -277,8 +279,12 @@ Result viterbi(const Track& a, const Track& q, const Parameters& par, bool times
     std::vector<double> cost(cands.size(), kHuge);
     double u0 = 0.0, u1 = kHuge;
     double u1Progress = 0.0, u1Primary = 0.0;
+    // Running behind the primary costs at once; running ahead only beyond
+    // twice the primary's step, since the way between two fixes of a sparse
+    // recording can be far longer than their distance (a hairpin, a spur).
     auto progressCost = [&](double ds, double dp) {
-        double c = std::max(0.0, std::fabs(ds - dp) - kProgressSlack) / tau;
+        double excess = ds >= dp ? std::max(0.0, ds - dp - kAheadFactor * dp) : dp - ds;
+        double c = std::max(0.0, excess - kProgressSlack) / tau;
         if (ds < -kProgressSlack)
             c += kBackwardFactor * (-ds - kProgressSlack) / tau;
         return c;

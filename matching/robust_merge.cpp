@@ -1,5 +1,7 @@
 #include "matching/robust_merge.h"
 
+#include "matching/positional_matching.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -13,6 +15,13 @@ namespace {
 constexpr double kMinScale = 1.0;
 // Re-projection looks this many points either side of the place found before.
 constexpr size_t kWindow = 8;
+// From the second pass on, the merged line gets a node at least every this
+// many metres.
+constexpr double kMaxSpacing = 8.0;
+// Between two nodes, a way this much longer than the straight line is taken
+// from the recordings.
+constexpr double kDetourFactor = 1.2;
+constexpr double kDetourSlack = 10.0;
 // A stretch of the primary is replaced by a secondary's points only when that
 // secondary's path in between is at most this much longer than the stretch.
 constexpr double kBridgeFactor = 1.5;
@@ -83,11 +92,10 @@ Place nearestOnSegment(const Buffer<GPSPoint>& s, size_t k, double north, double
     return p;
 }
 
-// The nearest place within `window` points of `around`.
-Place nearestAround(const Buffer<GPSPoint>& s, size_t around, double north, double east) {
+// The nearest place on the segments starting at points lo .. hi.
+Place nearestIn(const Buffer<GPSPoint>& s, size_t lo, size_t hi, double north, double east) {
     Place best;
-    size_t lo = around > kWindow ? around - kWindow : 0;
-    size_t hi = std::min(s.size(), around + kWindow + 1);
+    hi = std::min(hi + 1, s.size());
     for (size_t k = lo; k < hi; ++k) {
         if (!finitePoint(s[k]))
             continue;
@@ -239,10 +247,11 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
         }
     }
 
-    // The local direction of the primary, for the spread across the track.
-    auto normalAt = [&](const std::vector<double>& north, const std::vector<double>& east, size_t j,
-                        double& nn, double& ne) {
-        size_t a = j == 0 ? 0 : j - 1, b = j + 1 < n ? j + 1 : j;
+    // The local direction of a line of nodes, for the spread across the track.
+    auto normalAt = [](const std::vector<double>& north, const std::vector<double>& east, size_t j,
+                       double& nn, double& ne) {
+        const size_t size = north.size();
+        size_t a = j == 0 ? 0 : j - 1, b = j + 1 < size ? j + 1 : j;
         double dn = north[b] - north[a], de = east[b] - east[a];
         double len = std::hypot(dn, de);
         if (!(len > 0)) {
@@ -253,59 +262,180 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
         ne = dn / len;
     };
 
-    std::vector<double> mergedN(n), mergedE(n), spread(n, 0.0);
+    // The merged line as nodes: first the primary's points; from the second
+    // pass on, with nodes added where the first result's points lie far apart
+    // (a sparse primary would otherwise cut every corner). Each node knows
+    // where on each recording to look for it (`lo`..`hi`, points).
+    struct Node {
+        double north, east;
+        size_t base;      // the primary point at or before it
+        double fraction;  // 0 at the primary point, towards the next one
+    };
+    std::vector<Node> nodes(n);
+    for (size_t j = 0; j < n; ++j)
+        nodes[j] = Node{primary[j].north, primary[j].east, j, 0.0};
+    std::vector<double> spread(n, 0.0);
     std::vector<int32_t> contributors(n, 0);
-    for (size_t j = 0; j < n; ++j) {
-        mergedN[j] = primary[j].north;
-        mergedE[j] = primary[j].east;
-    }
-    std::vector<double> primaryN(mergedN), primaryE(mergedE);
     std::vector<double> vn, ve;
-    const int passes = std::max(1, parameters.passes);
-    for (int pass = 0; pass < passes; ++pass) {
-        // From the second pass on, every recording is placed afresh against
-        // the result so far, near where it was placed before.
-        if (pass > 0)
-            for (size_t r = 0; r < count; ++r)
-                for (size_t j = 0; j < n; ++j) {
-                    Place& p = places[r][j];
-                    if (!p.valid)
-                        continue;
-                    Place again = nearestAround(*recordings[r], p.k, mergedN[j], mergedE[j]);
-                    if (again.valid && again.distance <= gate)
-                        p = again;
-                    else if (r != 0)
-                        p.valid = false;
-                }
-        std::vector<double> nextN(mergedN), nextE(mergedE);
+    auto combine = [&](const std::vector<std::vector<Place>>& at, size_t j,
+                       const std::vector<double>& north, const std::vector<double>& east,
+                       Node& node, double& nodeSpread, int32_t& nodeCount) {
+        vn.clear();
+        ve.clear();
+        for (size_t r = 0; r < count; ++r)
+            if (at[r][j].valid) {
+                vn.push_back(at[r][j].north);
+                ve.push_back(at[r][j].east);
+            }
+        nodeCount = static_cast<int32_t>(vn.size());
+        if (vn.empty())
+            return;
+        double nn, ne;
+        normalAt(north, east, j, nn, ne);
+        Location loc = robustLocation(vn, ve, parameters.huber, kMinScale, nn, ne);
+        node.north = loc.north;
+        node.east = loc.east;
+        nodeSpread = loc.spread;
+    };
+    // Pass 1: around the primary's points.
+    {
+        std::vector<double> north(n), east(n);
         for (size_t j = 0; j < n; ++j) {
-            vn.clear();
-            ve.clear();
-            for (size_t r = 0; r < count; ++r)
-                if (places[r][j].valid) {
-                    vn.push_back(places[r][j].north);
-                    ve.push_back(places[r][j].east);
-                }
-            contributors[j] = static_cast<int32_t>(vn.size());
-            if (vn.empty())
-                continue;
-            double nn, ne;
-            normalAt(mergedN, mergedE, j, nn, ne);
-            Location loc = robustLocation(vn, ve, parameters.huber, kMinScale, nn, ne);
-            nextN[j] = loc.north;
-            nextE[j] = loc.east;
-            spread[j] = loc.spread;
+            north[j] = primary[j].north;
+            east[j] = primary[j].east;
         }
-        mergedN.swap(nextN);
-        mergedE.swap(nextE);
+        for (size_t j = 0; j < n; ++j)
+            combine(places, j, north, east, nodes[j], spread[j], contributors[j]);
+    }
+    const int passes = std::max(1, parameters.passes);
+    std::vector<std::pair<size_t, size_t>> range;  // per node and recording: lo, hi
+    auto rangeOf = [&](size_t node, size_t r) -> std::pair<size_t, size_t>& {
+        return range[node * count + r];
+    };
+    constexpr size_t kNoRange = static_cast<size_t>(-1);
+    if (passes > 1) {
+        std::vector<Node> dense;
+        std::vector<std::vector<Place>> densePlaces(count);
+        std::vector<std::pair<size_t, size_t>> denseRange;
+        for (size_t j = 0; j < n; ++j) {
+            dense.push_back(nodes[j]);
+            for (size_t r = 0; r < count; ++r) {
+                const Place& p = places[r][j];
+                densePlaces[r].push_back(p);
+                if (p.valid)
+                    denseRange.push_back({p.k > kWindow ? p.k - kWindow : 0, p.k + kWindow});
+                else
+                    denseRange.push_back({kNoRange, kNoRange});
+            }
+            // Nodes are added only where another recording can place them.
+            if (j + 1 == n || count == 1)
+                continue;
+            double gap =
+                std::hypot(nodes[j + 1].north - nodes[j].north, nodes[j + 1].east - nodes[j].east);
+            if (!(gap > kMaxSpacing) || gap > kMaxBridge)
+                continue;
+            // Where the recordings agree that the way between the two nodes
+            // is much longer than the straight line (a sparse primary cut a
+            // hairpin or skipped a spur), the nodes follow the path of the
+            // shorter of the middle recordings instead; at least two must
+            // say so, so that one detour is never taken for the road.
+            std::vector<std::pair<double, size_t>> paths;
+            for (size_t r = 1; r < count; ++r)
+                if (places[r][j].valid && places[r][j + 1].valid)
+                    paths.push_back(
+                        {pathLength(*recordings[r], places[r][j].k, places[r][j + 1].k), r});
+            std::sort(paths.begin(), paths.end());
+            if (paths.size() >= 2 &&
+                paths[(paths.size() - 1) / 2].first > kDetourFactor * gap + kDetourSlack) {
+                const size_t via = paths[(paths.size() - 1) / 2].second;
+                const Buffer<GPSPoint>& s = *recordings[via];
+                const Place& a = places[via][j];
+                const Place& b = places[via][j + 1];
+                std::vector<size_t> ks;
+                if (a.k <= b.k) {
+                    for (size_t k = a.k + 1; k <= b.k; ++k)
+                        ks.push_back(k);
+                } else {
+                    for (size_t k = a.k; k > b.k; --k)
+                        ks.push_back(k);
+                }
+                for (size_t m = 0; m < ks.size(); ++m) {
+                    const GPSPoint& q = s[ks[m]];
+                    if (!finitePoint(q))
+                        continue;
+                    double f = static_cast<double>(m + 1) / static_cast<double>(ks.size() + 1);
+                    dense.push_back(Node{q.north, q.east, j, f});
+                    for (size_t r = 0; r < count; ++r) {
+                        const Place& pa = places[r][j];
+                        const Place& pb = places[r][j + 1];
+                        densePlaces[r].push_back(Place{});
+                        if (pa.valid && pb.valid)
+                            denseRange.push_back({std::min(pa.k, pb.k), std::max(pa.k, pb.k) + 1});
+                        else
+                            denseRange.push_back({kNoRange, kNoRange});
+                    }
+                }
+                continue;
+            }
+            const size_t added = static_cast<size_t>(std::ceil(gap / kMaxSpacing)) - 1;
+            for (size_t m = 1; m <= added; ++m) {
+                double f = static_cast<double>(m) / static_cast<double>(added + 1);
+                dense.push_back(Node{nodes[j].north + f * (nodes[j + 1].north - nodes[j].north),
+                                     nodes[j].east + f * (nodes[j + 1].east - nodes[j].east), j,
+                                     f});
+                for (size_t r = 0; r < count; ++r) {
+                    const Place& a = places[r][j];
+                    const Place& b = places[r][j + 1];
+                    Place none;
+                    if (r == 0) {
+                        // The primary's own chord, as a place to keep.
+                        none = placeOn(primary, j, f);
+                        none.k = j;
+                    }
+                    densePlaces[r].push_back(none);
+                    if (a.valid && b.valid)
+                        denseRange.push_back({std::min(a.k, b.k), std::max(a.k, b.k) + 1});
+                    else
+                        denseRange.push_back({kNoRange, kNoRange});
+                }
+            }
+        }
+        nodes.swap(dense);
+        places.swap(densePlaces);
+        range.swap(denseRange);
+    }
+    const size_t nodeCount = nodes.size();
+    spread.resize(nodeCount, 0.0);
+    contributors.resize(nodeCount, 1);
+    for (int pass = 1; pass < passes; ++pass) {
+        // Every recording placed afresh against the result so far.
+        for (size_t r = 0; r < count; ++r)
+            for (size_t j = 0; j < nodeCount; ++j) {
+                auto [lo, hi] = rangeOf(j, r);
+                if (lo == kNoRange)
+                    continue;
+                Place again = nearestIn(*recordings[r], lo, hi, nodes[j].north, nodes[j].east);
+                Place& p = places[r][j];
+                if (again.valid && again.distance <= gate)
+                    p = again;
+                else if (r != 0)
+                    p.valid = false;
+            }
+        std::vector<double> north(nodeCount), east(nodeCount);
+        for (size_t j = 0; j < nodeCount; ++j) {
+            north[j] = nodes[j].north;
+            east[j] = nodes[j].east;
+        }
+        for (size_t j = 0; j < nodeCount; ++j)
+            combine(places, j, north, east, nodes[j], spread[j], contributors[j]);
     }
 
     // Altitude: each recording shifted to the common level, then combined.
     std::vector<double> shift(count, 0.0);
     std::vector<bool> altitudeOf(count, false);
-    std::vector<double> mergedAlt(n);
-    for (size_t j = 0; j < n; ++j)
-        mergedAlt[j] = primary[j].altitude;
+    std::vector<double> mergedAlt(nodeCount);
+    for (size_t j = 0; j < nodeCount; ++j)
+        mergedAlt[j] = places[0][j].valid ? places[0][j].altitude : primary[nodes[j].base].altitude;
     if (parameters.mergeAltitude) {
         std::vector<double> offsets, levels;
         std::vector<double> offsetOf(count, 0.0);
@@ -314,9 +444,9 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
             if (!altitudeOf[r])
                 continue;
             offsets.clear();
-            for (size_t j = 0; j < n; ++j)
+            for (size_t j = 0; j < nodeCount; ++j)
                 if (places[r][j].valid && std::isfinite(places[r][j].altitude))
-                    offsets.push_back(places[r][j].altitude - primary[j].altitude);
+                    offsets.push_back(places[r][j].altitude - mergedAlt[j]);
             if (offsets.empty()) {
                 altitudeOf[r] = false;
                 continue;
@@ -328,7 +458,8 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
         for (size_t r = 0; r < count; ++r)
             shift[r] = level - offsetOf[r];
         std::vector<double> zeros;
-        for (size_t j = 0; j < n; ++j) {
+        std::vector<double> combined(mergedAlt);
+        for (size_t j = 0; j < nodeCount; ++j) {
             vn.clear();
             for (size_t r = 0; r < count; ++r)
                 if (altitudeOf[r] && places[r][j].valid && std::isfinite(places[r][j].altitude))
@@ -336,40 +467,79 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
             if (vn.empty())
                 continue;
             zeros.assign(vn.size(), 0.0);
-            mergedAlt[j] = robustLocation(vn, zeros, parameters.huber, kMinScale, 0, 0).north;
+            combined[j] = robustLocation(vn, zeros, parameters.huber, kMinScale, 0, 0).north;
         }
+        mergedAlt.swap(combined);
     }
 
     // Merged points in the primary's order.
-    std::vector<GPSPoint> merged(n);
-    for (size_t j = 0; j < n; ++j) {
-        GPSPoint p = primary[j];
+    std::vector<GPSPoint> merged(nodeCount);
+    for (size_t j = 0; j < nodeCount; ++j) {
+        const GPSPoint& base = primary[nodes[j].base];
+        GPSPoint p = base;
+        if (nodes[j].fraction > 0 && nodes[j].base + 1 < n)
+            p.reserved[1] =
+                base.reserved[1] +
+                nodes[j].fraction * (primary[nodes[j].base + 1].reserved[1] - base.reserved[1]);
         p.kind = GPSPoint::KindUtm;
-        p.north = mergedN[j];
-        p.east = mergedE[j];
+        p.north = nodes[j].north;
+        p.east = nodes[j].east;
         p.altitude = mergedAlt[j];
         p.reserved[2] = spread[j];
         merged[j] = p;
     }
+    auto adopt = [&](GPSPoint q, size_t r, const GPSPoint& like) {
+        double time = q.reserved[1];
+        q.reserved[0] = like.reserved[0];
+        q.reserved[1] = time;
+        q.reserved[2] = 0.0;
+        q.kind = GPSPoint::KindUtm;
+        if (parameters.mergeAltitude && altitudeOf[r])
+            q.altitude += shift[r];
+        else
+            q.altitude = like.altitude;
+        return q;
+    };
+    // The points of recording r strictly between two of its places, in the
+    // merged line's direction.
+    auto between = [&](size_t r, const Place& a, const Place& b, std::vector<GPSPoint>& in,
+                       const GPSPoint& like) {
+        const Buffer<GPSPoint>& s = *recordings[r];
+        if (a.k <= b.k) {
+            for (size_t k = a.k + 1; k <= b.k; ++k)
+                if (finitePoint(s[k]) && !(k == b.k && b.t == 0))
+                    in.push_back(adopt(s[k], r, like));
+        } else {
+            for (size_t k = a.k; k > b.k; --k)
+                if (finitePoint(s[k]) && !(k == a.k && a.t == 0))
+                    in.push_back(adopt(s[k], r, like));
+        }
+    };
 
-    // Stretches that only the primary shows, between points that one
+    // Stretches that only the primary shows, between nodes that one
     // secondary supports on both sides: that secondary's path instead.
-    std::vector<std::vector<GPSPoint>> replacement(n);
-    std::vector<bool> dropped(n, false);
-    for (size_t j = 1; j + 1 < n;) {
+    std::vector<std::vector<GPSPoint>> replacement(nodeCount + 1);
+    std::vector<std::vector<int32_t>> replacementCounts(nodeCount + 1);
+    std::vector<bool> dropped(nodeCount, false);
+    auto lineLength = [&](size_t from, size_t to) {
+        double length = 0.0;
+        for (size_t k = from; k < to; ++k)
+            length +=
+                std::hypot(nodes[k + 1].north - nodes[k].north, nodes[k + 1].east - nodes[k].east);
+        return length;
+    };
+    for (size_t j = 1; j + 1 < nodeCount;) {
         if (contributors[j] > 1 || contributors[j - 1] < 2) {
             ++j;
             continue;
         }
         size_t end = j;
-        while (end < n && contributors[end] <= 1)
+        while (end < nodeCount && contributors[end] <= 1)
             ++end;
-        if (end == n)
+        if (end == nodeCount)
             break;
-        // Primary points j .. end-1 stand alone, j-1 and end are supported.
-        double stretch = 0.0;
-        for (size_t k = j - 1; k < end; ++k)
-            stretch += std::hypot(primaryN[k + 1] - primaryN[k], primaryE[k + 1] - primaryE[k]);
+        // Nodes j .. end-1 stand alone, j-1 and end are supported.
+        double stretch = lineLength(j - 1, end);
         size_t bestR = 0;
         double bestLength = 0.0;
         for (size_t r = 1; r < count; ++r) {
@@ -385,47 +555,126 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
             }
         }
         if (bestR != 0) {
-            const Buffer<GPSPoint>& s = *recordings[bestR];
-            const Place& a = places[bestR][j - 1];
-            const Place& b = places[bestR][end];
-            std::vector<GPSPoint>& in = replacement[j];
-            // The secondary's points strictly between the two places, in the
-            // primary's direction.
-            if (a.k <= b.k) {
-                for (size_t k = a.k + 1; k <= b.k; ++k)
-                    if (finitePoint(s[k]) && !(k == b.k && b.t == 0))
-                        in.push_back(s[k]);
-            } else {
-                for (size_t k = a.k; k > b.k; --k)
-                    if (finitePoint(s[k]) && !(k == a.k && a.t == 0))
-                        in.push_back(s[k]);
-            }
-            for (GPSPoint& q : in) {
-                double time = q.reserved[1];
-                q.reserved[0] = primary[j].reserved[0];
-                q.reserved[1] = time;
-                q.reserved[2] = 0.0;
-                q.kind = GPSPoint::KindUtm;
-                if (parameters.mergeAltitude && altitudeOf[bestR])
-                    q.altitude += shift[bestR];
-                else
-                    q.altitude = primary[j].altitude;
-            }
+            between(bestR, places[bestR][j - 1], places[bestR][end], replacement[j],
+                    primary[nodes[j].base]);
             for (size_t k = j; k < end; ++k)
                 dropped[k] = true;
         }
         j = end;
     }
 
+    // Where the primary starts late or ends early, the secondary that goes
+    // on farthest beyond its first or last supported node continues it.
+    auto extend = [&](bool atStart) {
+        size_t edge = nodeCount;
+        for (size_t m = 0; m < nodeCount; ++m) {
+            size_t j = atStart ? m : nodeCount - 1 - m;
+            if (contributors[j] >= 2) {
+                edge = j;
+                break;
+            }
+        }
+        if (edge == nodeCount)
+            return;
+        // The primary's own line beyond the edge.
+        double own = atStart ? lineLength(0, edge) : lineLength(edge, nodeCount - 1);
+        // A node some way inwards tells each secondary's direction.
+        size_t inward = atStart ? std::min(nodeCount - 1, edge + 20) : (edge >= 20 ? edge - 20 : 0);
+        size_t bestR = 0;
+        double bestLength = own + kBridgeSlack;
+        for (size_t r = 1; r < count; ++r) {
+            const Place& e = places[r][edge];
+            const Place& i = places[r][inward];
+            if (!e.valid || !i.valid || e.k == i.k)
+                continue;
+            const Buffer<GPSPoint>& s = *recordings[r];
+            // Beyond the edge lie the points with indices away from `inward`.
+            bool down = i.k > e.k;
+            double length = down ? pathLength(s, 0, e.k) : pathLength(s, e.k + 1, s.size() - 1);
+            if (length > bestLength) {
+                bestLength = length;
+                bestR = r;
+            }
+        }
+        if (bestR == 0)
+            return;
+        const Buffer<GPSPoint>& s = *recordings[bestR];
+        const Place& e = places[bestR][edge];
+        // `down`: the points beyond the edge have the lower indices.
+        const bool down = places[bestR][inward].k > e.k;
+        const GPSPoint& like = primary[atStart ? 0 : n - 1];
+        std::vector<GPSPoint> points;
+        if (down) {
+            for (size_t k = 0; k <= e.k; ++k)
+                if (finitePoint(s[k]) && !(k == e.k && e.t == 0))
+                    points.push_back(adopt(s[k], bestR, like));
+        } else {
+            for (size_t k = e.k + 1; k < s.size(); ++k)
+                if (finitePoint(s[k]))
+                    points.push_back(adopt(s[k], bestR, like));
+        }
+        // In the merged line's direction: towards the edge at the start, away
+        // from it at the end.
+        if (down != atStart)
+            std::reverse(points.begin(), points.end());
+        // That stretch merged in turn with every other recording that covers
+        // it, so that it is no worse than the rest (once: it does not extend).
+        std::vector<int32_t> pointCounts(points.size(), 1);
+        if (parameters.extendEnds && points.size() >= 2) {
+            RefCounterHolder<Buffer<GPSPoint>> stretch(new GPSPointBuffer);
+            for (const GPSPoint& q : points)
+                stretch->push_back(q);
+            stretch->recompute(GPSPointBuffer::RecomputeIndices);
+            PositionalMatchingFilter matcher;
+            matcher.gate = static_cast<float>(gate);
+            RefCounterHolder<Buffer<MatchPair<GPSPoint>>> others(new Buffer<MatchPair<GPSPoint>>);
+            for (size_t r = 0; r < count; ++r) {
+                if (r == bestR)
+                    continue;
+                MatchPair<GPSPoint> pair;
+                auto* copy = new GPSPointBuffer;
+                pair.points = copy;
+                for (const GPSPoint& q : *recordings[r])
+                    copy->push_back(q);
+                copy->recompute(GPSPointBuffer::RecomputeIndices);
+                matcher.match(stretch, pair.points, pair.crossInfos);
+                others->push_back(pair);
+            }
+            Parameters once = parameters;
+            once.extendEnds = false;
+            Detail inner;
+            RefCounterHolder<Buffer<GPSPoint>> better =
+                mergeTracks(*stretch, others.get(), once, &inner);
+            if (better && !better->empty()) {
+                points.assign(better->begin(), better->end());
+                pointCounts = inner.contributors;
+            }
+        }
+        if (atStart) {
+            for (size_t k = 0; k < edge; ++k)
+                dropped[k] = true;
+            replacement[0].insert(replacement[0].begin(), points.begin(), points.end());
+            replacementCounts[0].insert(replacementCounts[0].begin(), pointCounts.begin(),
+                                        pointCounts.end());
+        } else {
+            for (size_t k = edge + 1; k < nodeCount; ++k)
+                dropped[k] = true;
+            replacement[nodeCount] = points;
+            replacementCounts[nodeCount] = pointCounts;
+        }
+    };
+    extend(true);
+    extend(false);
+
     auto* result = new GPSPointBuffer;
     RefCounterHolder<Buffer<GPSPoint>> out(result);
     std::vector<int32_t> counts;
-    for (size_t j = 0; j < n; ++j) {
-        for (const GPSPoint& q : replacement[j]) {
-            result->push_back(q);
-            counts.push_back(1);
+    for (size_t j = 0; j <= nodeCount; ++j) {
+        for (size_t m = 0; m < replacement[j].size(); ++m) {
+            result->push_back(replacement[j][m]);
+            counts.push_back(m < replacementCounts[j].size() ? replacementCounts[j][m] : 1);
         }
-        if (dropped[j])
+        if (j == nodeCount || dropped[j])
             continue;
         result->push_back(merged[j]);
         counts.push_back(contributors[j]);

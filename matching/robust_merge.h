@@ -47,6 +47,7 @@ struct Parameters {
     int passes = 2;
     double huber = 1.5;
     bool mergeAltitude = true;
+    bool extendEnds = true;  // continue a late or early primary with the others
 };
 
 // What the merge found besides the track: per merged point, how many

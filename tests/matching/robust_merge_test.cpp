@@ -194,6 +194,65 @@ TEST(RobustMerge, SpreadAndContributorsShowWhereTheMergeIsThin) {
     EXPECT_EQ((*same)[10].reserved[2], 0.0);
 }
 
+// A primary that starts late is continued by the others, merged in turn: the
+// merged track covers the whole route.
+TEST(RobustMerge, LatePrimaryIsContinued) {
+    Recording late, a, b;
+    late.seed = 41;
+    late.from = 400;
+    a.seed = 42;
+    a.bias = 2;
+    b.seed = 43;
+    b.bias = -2;
+    robust::Detail detail;
+    PointHolder merged = matchAndMerge(record(late), {record(a), record(b)}, 2, &detail);
+    ASSERT_TRUE(merged);
+    EXPECT_LT((*merged)[0].north, 10.0);
+    Errors e = errorsOf(*merged);
+    EXPECT_LT(e.maxEast, 5.0);
+    EXPECT_LT(e.meanEast, 1.2);
+    // The continued stretch is the merge of both others, not a copy of one.
+    EXPECT_EQ(detail.contributors[5], 2);
+}
+
+// A primary with a fix every 150 m cuts the hairpin between them; the others
+// agree on the way round it, and the merged track follows them.
+TEST(RobustMerge, SparsePrimaryKeepsTheHairpin) {
+    // North 300 m, round a hairpin of radius 10 m, back south 20 m further east.
+    auto hairpin = [](double s, double& n, double& e) {
+        const double turn = 3.14159265 * 10;
+        if (s <= 300) {
+            n = s, e = 0;
+        } else if (s <= 300 + turn) {
+            double a = (s - 300) / 10;
+            n = 300 + 10 * std::sin(a), e = 10 - 10 * std::cos(a);
+        } else {
+            n = 300 - (s - 300 - turn), e = 20;
+        }
+    };
+    auto path = [&](double step, double bias, uint64_t seed) {
+        std::mt19937_64 rng(seed);
+        std::normal_distribution<> noise(0.0, 0.7);
+        PointHolder t(new GPSPointBuffer);
+        int index = 0;
+        for (double s = 0; s <= 600; s += step) {
+            double n, e;
+            hairpin(s, n, e);
+            GPSPoint p;
+            p.setUtm(n + noise(rng), e + bias + noise(rng), 0.0);
+            p.index = index++;
+            t->push_back(p);
+        }
+        return t;
+    };
+    PointHolder merged = matchAndMerge(path(150, 0, 51), {path(4, 1, 52), path(5, -1, 53)}, 2);
+    ASSERT_TRUE(merged);
+    double nearestApex = 1e9;
+    for (const GPSPoint& p : *merged)
+        nearestApex = std::min(nearestApex, std::hypot(p.north - 310, p.east - 10));
+    EXPECT_LT(nearestApex, 4.0);
+}
+
 TEST(RobustMerge, RobustLocation) {
     // One value far off moves the Huber estimate little, the mean much.
     robust::Location loc =
