@@ -101,6 +101,7 @@ ApplicationModel::ApplicationModel(UserInterface* ui)
     matchingChain.addRef();
     mergingChain.addRef();
     setUserInterface(ui);
+    installTrackFileReader();
 }
 
 ApplicationModel::~ApplicationModel() {
@@ -253,6 +254,7 @@ void ApplicationModel::rebuildPipeline() {
             resetCaches(filter.get());
 
     displayManager->clearTrackDisplays();
+    const int grid = projectGrid();
     for (const TrackRecord& track : tracks) {
         TrackDisplays pair;
         for (ChainIndex index : {ChainIndex::Matching, ChainIndex::Merging}) {
@@ -262,6 +264,7 @@ void ApplicationModel::rebuildPipeline() {
             auto* loader = new LoadGPSSegmentFilter(track.path);
             // Reported once, at load; painting does not ask again.
             loader->reportFailure = missingAtLoad_.count(track.path) == 0;
+            loader->grid = grid;
             perTrack->append(loader);
             // The very filter objects of the global chain: never copies.
             for (auto& filter : global)
@@ -326,7 +329,7 @@ void ApplicationModel::rebuildPipeline() {
 
 void ApplicationModel::addTracks() {
     ChangeScope change(*this, "Přidání záznamů");
-    addTrackFiles(ui_->openFiles("seg", kSegmentFileFilter, true));
+    addTrackFiles(ui_->openFiles("seg", kTrackFileFilter, true));
 }
 
 void ApplicationModel::addTrackFiles(const std::vector<std::string>& paths) {
@@ -404,7 +407,7 @@ bool ApplicationModel::confirmTrackDeletion(const std::vector<int32_t>& ids) {
 void ApplicationModel::relinkTrack(int32_t id) {
     if (findTrack(id) == nullptr)
         return;
-    std::vector<std::string> chosen = ui_->openFiles("seg", kSegmentFileFilter, false);
+    std::vector<std::string> chosen = ui_->openFiles("seg", kTrackFileFilter, false);
     TrackRecord* track = findTrack(id);
     if (chosen.empty() || track == nullptr)
         return;
@@ -731,7 +734,9 @@ RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeTrackOutput(const Tr
     RefCounterHolder<DisplayingOfProcessingFiltersList<GPSPoint>> display(
         new DisplayingOfProcessingFiltersList<GPSPoint>);
     display->chain = new ProcessingFiltersList<GPSPoint>;
-    display->chain->append(new LoadGPSSegmentFilter(track.path));
+    auto* loader = new LoadGPSSegmentFilter(track.path);
+    loader->grid = projectGrid();
+    display->chain->append(loader);
     for (auto& filter : chain(chainIndex))
         display->chain->push_back(filter);
     return display->output();

@@ -40,6 +40,10 @@ struct BlockView {
 // The file-type filters of the file dialogs, in the "Text|pattern|...||" form.
 inline constexpr const char* kSegmentFileFilter =
     "Segment files (*.seg)|*.seg|All Files (*.*)|*.*||";
+// Files a track is read from: segment files and GPX/TCX recordings.
+inline constexpr const char* kTrackFileFilter =
+    "Track files (*.seg *.gpx *.tcx)|*.seg;*.gpx;*.tcx|Segment files (*.seg)|*.seg|"
+    "GPX files (*.gpx)|*.gpx|TCX files (*.tcx)|*.tcx|All Files (*.*)|*.*||";
 inline constexpr const char* kProjectFileFilter =
     "Project files (*.gpr)|*.gpr|All Files (*.*)|*.*||";
 
