@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/model_changes.h"
+#include "app/track_export.h"
 #include "app/track_file.h"
 #include "app/track_palette.h"
 #include "app/track_paths.h"
@@ -16,10 +17,12 @@
 #include "core/save_gps_segment.h"
 #include "core/segment_file.h"
 #include "core/text.h"
+#include "formats/gpx_writer.h"
 
 const char* const kMatchingChainTitle =
     PW_TEXT("Aktivní filtry pro hledání odpovídajících si částí");
 const char* const kMergingChainTitle = PW_TEXT("Aktivní filtry pro slučováni");
+const char* const kEmptyTrackText = "Trasa nemá žádný bod.";
 const char* const kIncompleteBlockText =
     PW_TEXT("Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.");
 const char* const kDeleteTracksCaption = "Smazat záznamy";
@@ -237,6 +240,23 @@ int ApplicationModel::projectGrid() const {
             break;
     projectGridPaths_ = std::move(paths);
     return projectGrid_;
+}
+
+int ApplicationModel::trackGrid(const TrackRecord& track) const {
+    return trackFileGrid(track.path) != 0 ? projectGrid() : 0;
+}
+
+int ApplicationModel::blockGrid(int32_t blockId) {
+    MergingBlock* block = findBlock(blockId);
+    TrackRecord* primary = block ? findTrack(block->primaryTrackId) : nullptr;
+    return primary ? trackGrid(*primary) : 0;
+}
+
+std::string ApplicationModel::blockExportName(int32_t blockId) {
+    MergingBlock* block = findBlock(blockId);
+    if (block == nullptr || block->name.empty())
+        return std::to_string(blockId);
+    return block->name;
 }
 
 void ApplicationModel::rebuildPipeline() {
@@ -729,6 +749,14 @@ void ApplicationModel::recomputeBlocks() {
     requestRedraw();
 }
 
+RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::loadTrackPoints(const TrackRecord& track) {
+    LoadGPSSegmentFilter loader(track.path);
+    loader.addRef();  // lives on the stack; no holder may delete it
+    loader.grid = projectGrid();
+    loader.reportFailure = false;
+    return loader.process({});
+}
+
 RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeTrackOutput(const TrackRecord& track,
                                                                         ChainIndex chainIndex) {
     RefCounterHolder<DisplayingOfProcessingFiltersList<GPSPoint>> display(
@@ -786,10 +814,34 @@ void ApplicationModel::saveBlockResult(int32_t id) {
         ui_->messageBox("", kIncompleteBlockText);
         return;
     }
-    std::optional<std::string> path = ui_->saveFile("seg", kSegmentFileFilter);
+    std::optional<std::string> path = ui_->saveFile("seg", kResultFileFilter);
     if (!path)
         return;
-    SaveGPSSegmentFilter saver(*path, false);
-    saver.addRef();  // lives on the stack; no holder may delete it
-    saver.process(result);
+    if (!isGpxOutputName(*path)) {
+        SaveGPSSegmentFilter saver(*path, false);
+        saver.addRef();  // lives on the stack; no holder may delete it
+        saver.process(result);
+        return;
+    }
+    std::string reason;
+    if (!writeTrackFile(*path, *result, blockExportName(id), blockGrid(id), reason))
+        ui_->messageBox("Error", segmentSaveFailedText(*path, reason));
+}
+
+void ApplicationModel::saveTrackAsGpx(int32_t id) {
+    TrackRecord* found = findTrack(id);
+    if (found == nullptr)
+        return;
+    TrackRecord track = *found;
+    PointBufferHolder output = computeTrackOutput(track, ChainIndex::Merging);
+    if (!output || output->empty()) {
+        ui_->messageBox("", kEmptyTrackText);
+        return;
+    }
+    std::optional<std::string> path = ui_->saveFile("gpx", kGpxFileFilter);
+    if (!path)
+        return;
+    std::string reason;
+    if (!writeTrackFile(*path, *output, trackExportName(track.path), trackGrid(track), reason))
+        ui_->messageBox("Error", segmentSaveFailedText(*path, reason));
 }

@@ -91,7 +91,8 @@ class ApplicationModel {
     void choosePrimaryTrack(int32_t id);
     void addSecondaryTracks(int32_t id);
     void removeSecondaryTracks(int32_t id, const std::vector<int32_t>& trackIds);
-    // "Uložit výsledek": merges the block afresh and asks where to save it.
+    // "Uložit výsledek": merges the block afresh and asks where to save it
+    // (a segment file, or GPX for map tools).
     void saveBlockResult(int32_t id);
     // "Přepočitat": rebuilds the whole pipeline.
     void recomputeBlocks();
@@ -100,6 +101,8 @@ class ApplicationModel {
     // of every cache; empty when the block is incomplete or merges to nothing.
     RefCounterHolder<Buffer<GPSPoint>> computeMergedTrack(int32_t blockId);
     // A track's output of one chain (chain index as above), computed afresh.
+    // A track's points as loaded (any track file, in the project's grid), before any filter.
+    RefCounterHolder<Buffer<GPSPoint>> loadTrackPoints(const TrackRecord& track);
     RefCounterHolder<Buffer<GPSPoint>> computeTrackOutput(const TrackRecord& track,
                                                           ChainIndex chainIndex);
     ProcessingFiltersList<GPSPoint>& chain(ChainIndex chainIndex) {
@@ -111,6 +114,15 @@ class ApplicationModel {
     // when none does. Cheap to call often: the files are looked at again only
     // when the list of tracks changes or the pipeline is rebuilt.
     int projectGrid() const;
+    // The grid a track's points are in once loaded: the project's when the
+    // track's file carries one, 0 when it carries none.
+    int trackGrid(const TrackRecord& track) const;
+    // The grid of a block's merged track: its primary track's (0: none, unknown).
+    int blockGrid(int32_t blockId);
+    // The name of a block's merged track in an export: the block's name, or its id.
+    std::string blockExportName(int32_t blockId);
+    // "Uložit jako GPX": writes a track's merging-chain output as GPX where the user chooses.
+    void saveTrackAsGpx(int32_t id);
 
     // Project files; both report failures in message boxes and return false.
     // A failed load leaves the model as it was. Both make `path` the
@@ -202,5 +214,7 @@ extern const char* const kMatchingChainTitle;
 extern const char* const kMergingChainTitle;
 // Message of "Uložit výsledek" when the block gives no merged track.
 extern const char* const kIncompleteBlockText;
+// Message of "Uložit jako GPX" when the track's output holds no point.
+extern const char* const kEmptyTrackText;
 // Caption of the question before deleting tracks that blocks use.
 extern const char* const kDeleteTracksCaption;

@@ -105,8 +105,8 @@ MergeReport blockReport(ApplicationModel& model, int32_t blockId) {
         if (track == nullptr)
             continue;
         TrackRecord copy = *track;
-        GPSPointBuffer recorded;
-        readSegmentFile(copy.path, recorded);
+        PointBufferHolder loaded = model.loadTrackPoints(copy);  // GPX/TCX too
+        const Buffer<GPSPoint>& recorded = *loaded;
         PointBufferHolder compared = model.computeTrackOutput(copy, ChainIndex::Merging);
         GPSPointBuffer none;
         report.recordings.push_back(recordingReport(pathFileName(copy.path), recorded,

@@ -44,6 +44,10 @@ inline constexpr const char* kSegmentFileFilter =
 inline constexpr const char* kTrackFileFilter =
     "Track files (*.seg *.gpx *.tcx)|*.seg;*.gpx;*.tcx|Segment files (*.seg)|*.seg|"
     "GPX files (*.gpx)|*.gpx|TCX files (*.tcx)|*.tcx|All Files (*.*)|*.*||";
+// What a computed track can be saved as.
+inline constexpr const char* kResultFileFilter =
+    "Segment files (*.seg)|*.seg|GPX files (*.gpx)|*.gpx||";
+inline constexpr const char* kGpxFileFilter = "GPX files (*.gpx)|*.gpx||";
 inline constexpr const char* kProjectFileFilter =
     "Project files (*.gpr)|*.gpr|All Files (*.*)|*.*||";
 

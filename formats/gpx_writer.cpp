@@ -70,6 +70,8 @@ bool writePoint(FILE* file, const GPSPoint& point, int grid, std::string& error)
 
 }  // namespace
 
+const char* const kUnknownGridText = "the track's map grid is unknown";
+
 std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
@@ -111,7 +113,7 @@ bool writeGpxTrack(const std::string& path, const std::deque<GPSPoint>& points,
     error.clear();
     for (const GPSPoint& point : points) {
         if (point.grid() == 0 && !grid::isGrid(options.fallbackGrid)) {
-            error = "the track's map grid is unknown";
+            error = kUnknownGridText;
             return false;
         }
     }

@@ -25,6 +25,9 @@ struct GpxTrackOptions {
 bool writeGpxTrack(const std::string& path, const std::deque<GPSPoint>& points,
                    const GpxTrackOptions& options, std::string& error);
 
+// The reason writeGpxTrack gives when a point has no grid and there is no fallback.
+extern const char* const kUnknownGridText;
+
 // Whether an output name asks for GPX: it ends in ".gpx", in any case.
 bool isGpxOutputName(const std::string& path);
 

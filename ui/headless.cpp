@@ -13,11 +13,14 @@
 
 #include "app/application_model.h"
 #include "app/merge_report.h"
+#include "app/track_export.h"
 #include "core/atomic_file.h"
+#include "core/grid.h"
 #include "core/messages.h"
 #include "core/segment_file.h"
 #include "core/text.h"
 #include "matching/primary_choice.h"
+#include "formats/gpx_writer.h"
 #include "ui/argument_bytes.h"
 #include "ui/cdc_display_interface.h"
 #include "ui/language.h"
@@ -66,15 +69,22 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineOption exportMerged(
         "export-merged",
         "Merge block ID afresh from the segment files (as \"Uložit výsledek\" does) and write "
-        "the result to OUT.seg. Needs --block.",
+        "the result to OUT.seg, or as GPX 1.1 when OUT ends in .gpx. Needs --block.",
         "OUT.seg");
     QCommandLineOption block("block", "The block for --export-merged.", "ID");
     QCommandLineOption exportTrack(
-        "export-track", "Write the chain output of track ID to OUT.seg. Needs --track.", "OUT.seg");
+        "export-track",
+        "Write the chain output of track ID to OUT.seg, or as GPX 1.1 when OUT ends in .gpx. "
+        "Needs --track.",
+        "OUT.seg");
     QCommandLineOption track("track", "The track for --export-track.", "ID");
     QCommandLineOption chain("chain",
                              "The chain for --export-track: matching (default) or merging.",
                              "matching|merging");
+    QCommandLineOption utmZone("utm-zone",
+                               "The UTM zone of exported points that carry no grid, for GPX "
+                               "output: 1 to 60 and N or S.",
+                               "33N");
     QCommandLineOption render("render", "Paint the view as the window does into OUT.png.",
                               "OUT.png");
     QCommandLineOption mode("mode", "Axis mode for --render, 0 to 8 (default 0).", "0..8");
@@ -98,7 +108,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                "agreeing best with the others).",
                                "FILE");
     for (const QCommandLineOption& option : {help, version, exportMerged, block, exportTrack, track,
-                                             chain, render, mode, size, keep, lang})
+                                             chain, utmZone, render, mode, size, keep, lang})
         parser.addOption(option);
     for (const QCommandLineOption& option : {report, merge, primary})
         parser.addOption(option);
@@ -196,6 +206,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return fail("--block belongs to --export-merged.");
     if (!onlyWith(track, exportTrack) || !onlyWith(chain, exportTrack))
         return fail("--track and --chain belong to --export-track.");
+    if (parser.isSet(utmZone) && !parser.isSet(exportMerged) && !parser.isSet(exportTrack))
+        return fail("--utm-zone belongs to --export-merged and --export-track.");
+    if (parser.isSet(utmZone) && !grid::parseZone(parser.value(utmZone).toStdString(), result.utmZone))
+        return fail("--utm-zone is a zone from 1 to 60 and N or S, for example 33N.");
     if (!onlyWith(mode, render) || !onlyWith(size, render) || !onlyWith(keep, render))
         return fail("--mode, --size and --keep-proportions belong to --render.");
     if (forms == 0)
@@ -253,6 +267,19 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
 namespace {
 
+// Writes an export: GPX when OUT ends in .gpx, a segment file otherwise.
+bool writeExport(HeadlessUserInterface& ui, const CommandLine& line, const Buffer<GPSPoint>& points,
+                 const std::string& name, int grid) {
+    std::string out = pathBytes(line.output);
+    std::string reason;
+    if (writeTrackFile(out, points, name, grid != 0 ? grid : line.utmZone, reason))
+        return true;
+    if (reason == kUnknownGridText)
+        reason += "; name it with --utm-zone, for example --utm-zone=33N";
+    ui.messageBox("Error", segmentSaveFailedText(out, reason));
+    return false;
+}
+
 int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
     if (model.findBlock(line.blockId) == nullptr) {
         ui.messageBox(kFailedCaption, text::format("Blok s číslem %1 v projektu není.",
@@ -265,12 +292,9 @@ int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const Comma
         ui.messageBox("", kIncompleteBlockText);
         return ExitFailed;
     }
-    std::string out = pathBytes(line.output);
-    std::string reason;
-    if (!writeSegmentFile(out, *result, &reason)) {
-        ui.messageBox("Error", segmentSaveFailedText(out, reason));
+    if (!writeExport(ui, line, *result, model.blockExportName(line.blockId),
+                     model.blockGrid(line.blockId)))
         return ExitFailed;
-    }
     // Something went wrong on the way (a track that could not be read): the
     // file holds what the window would save, but it is not a clean result.
     return ui.messageCount() == before ? ExitOk : ExitFailed;
@@ -289,12 +313,9 @@ int exportTrack(ApplicationModel& model, HeadlessUserInterface& ui, const Comman
     if (!clean && (!output || output->empty()))
         return ExitFailed;  // the segment file was not read: nothing to write
     GPSPointBuffer empty;
-    std::string out = pathBytes(line.output);
-    std::string reason;
-    if (!writeSegmentFile(out, output ? *output : empty, &reason)) {
-        ui.messageBox("Error", segmentSaveFailedText(out, reason));
+    if (!writeExport(ui, line, output ? *output : empty, trackExportName(track->path),
+                     model.trackGrid(*track)))
         return ExitFailed;
-    }
     return clean ? ExitOk : ExitFailed;
 }
 

@@ -44,6 +44,7 @@ struct CommandLine {
     int blockId = 0;
     int trackId = 0;
     ChainIndex chainIndex = ChainIndex::Matching;
+    int utmZone = 0;  // --utm-zone as an EPSG code, 0 when not given
     int mode = 0;
     int width = 800;
     int height = 600;

@@ -19,6 +19,7 @@ DialogTemplate buildTemplate() {
         {1007, K::Button, "Přidat", 7, 188, 50, 14, 0},
         {1016, K::Button, "Nastavit trasu", 59, 188, 50, 14, 0},
         {1008, K::Button, "Smazat", 111, 188, 50, 14, 0},
+        {1017, K::Button, "Uložit jako GPX", 163, 188, 64, 14, 0},
     };
     return tracks;
 }
@@ -51,6 +52,7 @@ void CListOfTracks::updateButtons() {
     size_t selected = list()->selectedRows().size();
     enableControl(DeleteId, selected >= 1);
     enableControl(ConfigureId, selected == 1);
+    enableControl(ExportGpxId, selected == 1);
 }
 
 void CListOfTracks::configureSelected() {
@@ -58,6 +60,13 @@ void CListOfTracks::configureSelected() {
     if (list()->itemCount() == 0 || row < 0)
         return;
     model_.configureTrack(parseItemLabelId(list()->itemText(row).toStdString()));
+}
+
+void CListOfTracks::exportSelected() {
+    int row = list()->firstSelected();
+    if (list()->itemCount() == 0 || row < 0)
+        return;
+    model_.saveTrackAsGpx(parseItemLabelId(list()->itemText(row).toStdString()));
 }
 
 void CListOfTracks::onCommand(int id) {
@@ -70,6 +79,9 @@ void CListOfTracks::onCommand(int id) {
             break;
         case ConfigureId:
             configureSelected();
+            break;
+        case ExportGpxId:
+            exportSelected();
             break;
         default:
             CBaseDialog::onCommand(id);

@@ -11,14 +11,15 @@
 class ApplicationModel;
 class CListView;
 
-// "Záznamy křivek": the loaded tracks with "Přidat", "Nastavit trasu", "Smazat".
+// "Záznamy křivek": the loaded tracks with "Přidat", "Nastavit trasu", "Smazat" and
+// "Uložit jako GPX".
 class CListOfTracks : public CBaseDialog {
     Q_OBJECT
   public:
     // The description of dialog resource 138.
     static const DialogTemplate& dialogTemplate();
 
-    enum { ListId = 1013, AddId = 1007, ConfigureId = 1016, DeleteId = 1008 };
+    enum { ListId = 1013, AddId = 1007, ConfigureId = 1016, DeleteId = 1008, ExportGpxId = 1017 };
 
     CListOfTracks(ApplicationModel& model, QWidget* owner);
     void fill(const std::vector<std::string>& labels);
@@ -33,5 +34,7 @@ class CListOfTracks : public CBaseDialog {
 
   private:
     void configureSelected();
+    // "Uložit jako GPX": the selected track's merging-chain output.
+    void exportSelected();
     ApplicationModel& model_;
 };
