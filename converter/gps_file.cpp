@@ -118,6 +118,212 @@ int32_t GPSFile::read(const std::string& path) {
     return result;
 }
 
+namespace {
+
+// Minutes of arc to degrees.
+constexpr double kDegreesPerMinute = 0.016666666666666666;
+
+// Degrees from the whole degrees and the minutes of a DMM position.
+double dmmDegrees(std::string_view degrees, std::string_view minutes) {
+    return readNumber(degrees) + readNumber(minutes) * kDegreesPerMinute;
+}
+
+// Reads one text log into a GPSFile: a loop over the lines, and one small
+// function per kind of line. The track log and the segment being read are
+// attached to their parents when the next one starts and at the end.
+class TextLogReader {
+  public:
+    // `lineNumber` is kept by the caller, so that it can name the line of a
+    // failure that leaves the reader by an exception (out of memory).
+    TextLogReader(GPSFile& file, int64_t& lineNumber) : file_(file), lineNumber_(lineNumber) {
+        for (DataParser* parser :
+             {&modeParser_, &logStartParser_, &segmentStartParser_, &dmmParser_, &utmParser_})
+            parser->addRef();  // members: no holder may delete them
+    }
+
+    // 0 or one of the negative GPSFile::ReadResult codes.
+    int32_t readAll(FILE* stream);
+
+  private:
+    // One line (piece of at most 998 bytes); false after a syntax error.
+    bool readLine(const char* line, ParserCaptures& captures);
+    bool readModeLine(const char* line, ParserCaptures& captures);
+    bool readTrackStart(const char* line, ParserCaptures& captures);
+    void readLogStart(const ParserCaptures& captures);
+    void readSegmentStart();
+    bool readDmmPoint(const char* line, ParserCaptures& captures);
+    bool readUtmPoint(const char* line, ParserCaptures& captures);
+    // A point before the first segment has nowhere to go; a point of the
+    // segment before the first track log would be dropped with it.
+    bool hasSegment() const { return currentSegment_ && currentLog_; }
+    void addPoint(const GPSPoint& point) {
+        if (hasSegment())
+            currentSegment_->points.push_back(point);
+    }
+    // Attaches the segment being read to its track log, and the log to the file.
+    void closeSegment();
+    void closeLog();
+    bool syntaxError(const char* what) {
+        file_.errorLine = lineNumber_;
+        file_.errorText = what;
+        return false;
+    }
+
+    GPSFile& file_;
+    int64_t& lineNumber_;
+    DataParser modeParser_{kModePattern};
+    DataParser logStartParser_{kLogStartPattern};
+    DataParser segmentStartParser_{kSegmentStartPattern};
+    DataParser dmmParser_{kDmmPointPattern};
+    DataParser utmParser_{kUtmPointPattern};
+    RefCounterHolder<TrackLog> currentLog_;
+    RefCounterHolder<TrackLogSegment> currentSegment_;
+};
+
+int32_t TextLogReader::readAll(FILE* stream) {
+    // The captures of one line live in an arena that is reset for every
+    // line. The multimap itself is made anew in the arena for each line
+    // and dropped with it: it holds nothing but arena memory, so there is
+    // nothing to destroy node by node.
+    alignas(std::max_align_t) std::byte arenaBytes[16384];
+    std::pmr::monotonic_buffer_resource arena(arenaBytes, sizeof arenaBytes);
+    alignas(ParserCaptures) std::byte capturesSlot[sizeof(ParserCaptures)];
+
+    LineReader lines(stream);
+    size_t length = 0;
+    while (const char* line = lines.next(length)) {
+        bool endsLine = length > 0 && line[length - 1] == '\n';
+        arena.release();
+        ParserCaptures& captures = *new (capturesSlot) ParserCaptures(&arena);
+        if (!readLine(line, captures))
+            return GPSFile::ReadSyntaxError;
+        if (endsLine)
+            ++lineNumber_;
+    }
+    // A stream that cannot be read to its end (a folder, an I/O error) is
+    // as unreadable as one that cannot be opened.
+    if (lines.failed()) {
+        file_.errorLine = lineNumber_;
+        file_.errorText = "read error";
+        return GPSFile::ReadOpenFailed;
+    }
+    closeSegment();
+    closeLog();
+    return GPSFile::ReadOk;
+}
+
+bool TextLogReader::readLine(const char* line, ParserCaptures& captures) {
+    switch (line[0]) {
+        case 'M':
+            return readModeLine(line, captures);
+        case 'N':
+            return readTrackStart(line, captures);
+        case 'T':
+            return file_.coordinateMode == GPSFile::ModeDmm ? readDmmPoint(line, captures)
+                                                            : readUtmPoint(line, captures);
+        default:
+            return true;  // header lines, blank lines
+    }
+}
+
+bool TextLogReader::readModeLine(const char* line, ParserCaptures& captures) {
+    if (!modeParser_.matchCaptures(line, captures))
+        return syntaxError("mode line does not match its pattern");
+    std::string_view mode = capture(captures, 0);
+    if (mode == "DMM")
+        file_.coordinateMode = GPSFile::ModeDmm;
+    else if (mode == "UTM")
+        file_.coordinateMode = GPSFile::ModeUtm;
+    else
+        return syntaxError("unknown coordinate mode");
+    return true;
+}
+
+bool TextLogReader::readTrackStart(const char* line, ParserCaptures& captures) {
+    if (segmentStartParser_.matchCaptures(line, captures))
+        readSegmentStart();
+    else if (logStartParser_.matchCaptures(line, captures))
+        readLogStart(captures);
+    else
+        return syntaxError("track log or segment start does not match");
+    return true;
+}
+
+void TextLogReader::readSegmentStart() {
+    closeSegment();
+    currentSegment_ = new TrackLogSegment;
+}
+
+// A track log starts with a segment of its own; the segment before it
+// still goes to the log before.
+void TextLogReader::readLogStart(const ParserCaptures& captures) {
+    readSegmentStart();
+    closeLog();
+    currentLog_ = new TrackLog;
+    currentLog_->name = std::string(capture(captures, 0));
+}
+
+bool TextLogReader::readDmmPoint(const char* line, ParserCaptures& captures) {
+    if (!dmmParser_.matchCaptures(line, captures))
+        return syntaxError("DMM point does not match its pattern");
+    double longitude = dmmDegrees(capture(captures, 4), capture(captures, 5));
+    std::string_view ew = capture(captures, 3);
+    if (!ew.empty() && ew[0] == 'W')
+        longitude = -longitude;
+    else if (ew.empty() || ew[0] != 'E')
+        return syntaxError("unknown hemisphere letter");
+    double latitude = dmmDegrees(capture(captures, 1), capture(captures, 2));
+    std::string_view ns = capture(captures, 0);
+    if (!ns.empty() && ns[0] == 'S')
+        latitude = -latitude;
+    else if (ns.empty() || ns[0] != 'N')
+        return syntaxError("unknown hemisphere letter");
+    double altitude = readNumber(capture(captures, 7));
+    // Only points that reach a segment file count; the grid is the one of
+    // the first of them.
+    if (!hasSegment())
+        return true;
+    // A position off the globe cannot be projected.
+    if (!(std::fabs(latitude) <= 90.0))
+        return syntaxError("latitude beyond 90 degrees");
+    if (!(std::fabs(longitude) <= 180.0))
+        return syntaxError("longitude beyond 180 degrees");
+    if (file_.utmZone == 0)
+        standardUtmZone(latitude, longitude, file_.utmZone, file_.utmNorth);
+    double easting = 0, northing = 0;
+    projectToUtm(latitude, longitude, file_.utmZone, file_.utmNorth, easting, northing);
+    GPSPoint point;
+    point.setUtm(northing, easting, altitude);
+    addPoint(point);
+    return true;
+}
+
+bool TextLogReader::readUtmPoint(const char* line, ParserCaptures& captures) {
+    if (!utmParser_.matchCaptures(line, captures))
+        return syntaxError("UTM point does not match its pattern");
+    GPSPoint point;
+    point.setUtm(readNumber(capture(captures, 3)), readNumber(capture(captures, 2)),
+                 readNumber(capture(captures, 5)));
+    addPoint(point);
+    return true;
+}
+
+void TextLogReader::closeSegment() {
+    if (!hasSegment())
+        return;
+    currentSegment_->parent = currentLog_.get();
+    currentLog_->segments.push_back(currentSegment_);
+}
+
+void TextLogReader::closeLog() {
+    if (!currentLog_)
+        return;
+    currentLog_->parent = &file_;
+    file_.trackLogs.push_back(currentLog_);
+}
+
+}  // namespace
+
 int32_t GPSFile::read(FILE* stream, const std::string& path) {
     trackLogs.clear();
     errorLine = 0;
@@ -126,143 +332,11 @@ int32_t GPSFile::read(FILE* stream, const std::string& path) {
     utmZone = 0;
     utmNorth = true;
     int64_t lineNumber = 1;
-    auto syntaxError = [&](const char* what) {
-        errorLine = lineNumber;
-        errorText = what;
-        return ReadSyntaxError;
-    };
-
     try {
-        DataParser modeParser(kModePattern);
-        DataParser logStartParser(kLogStartPattern);
-        DataParser segmentStartParser(kSegmentStartPattern);
-        DataParser dmmParser(kDmmPointPattern);
-        DataParser utmParser(kUtmPointPattern);
-        modeParser.addRef();  // local objects: no holder may delete them
-        logStartParser.addRef();
-        segmentStartParser.addRef();
-        dmmParser.addRef();
-        utmParser.addRef();
-
-        // The captures of one line live in an arena that is reset for every
-        // line. The multimap itself is made anew in the arena for each line
-        // and dropped with it: it holds nothing but arena memory, so there is
-        // nothing to destroy node by node.
-        alignas(std::max_align_t) std::byte arenaBytes[16384];
-        std::pmr::monotonic_buffer_resource arena(arenaBytes, sizeof arenaBytes);
-        alignas(ParserCaptures) std::byte capturesSlot[sizeof(ParserCaptures)];
-
-        RefCounterHolder<TrackLog> currentLog;
-        RefCounterHolder<TrackLogSegment> currentSegment;
-        LineReader lines(stream);
-        size_t length = 0;
-        while (const char* line = lines.next(length)) {
-            bool endsLine = length > 0 && line[length - 1] == '\n';
-            arena.release();
-            ParserCaptures& captures = *new (capturesSlot) ParserCaptures(&arena);
-            switch (line[0]) {
-                case 'M': {
-                    if (!modeParser.matchCaptures(line, captures))
-                        return syntaxError("mode line does not match its pattern");
-                    std::string_view mode = capture(captures, 0);
-                    if (mode == "DMM")
-                        coordinateMode = ModeDmm;
-                    else if (mode == "UTM")
-                        coordinateMode = ModeUtm;
-                    else
-                        return syntaxError("unknown coordinate mode");
-                    break;
-                }
-                case 'N': {
-                    bool logStart = false;
-                    if (!segmentStartParser.matchCaptures(line, captures)) {
-                        if (!logStartParser.matchCaptures(line, captures))
-                            return syntaxError("track log or segment start does not match");
-                        logStart = true;
-                    }
-                    if (currentSegment && currentLog) {
-                        currentSegment->parent = currentLog.get();
-                        currentLog->segments.push_back(currentSegment);
-                    }
-                    currentSegment = new TrackLogSegment;
-                    if (logStart) {
-                        if (currentLog) {
-                            currentLog->parent = this;
-                            trackLogs.push_back(currentLog);
-                        }
-                        currentLog = new TrackLog;
-                        currentLog->name = std::string(capture(captures, 0));
-                    }
-                    break;
-                }
-                case 'T': {
-                    GPSPoint point;
-                    if (coordinateMode == ModeDmm) {
-                        if (!dmmParser.matchCaptures(line, captures))
-                            return syntaxError("DMM point does not match its pattern");
-                        double longitude = readNumber(capture(captures, 4)) +
-                                           readNumber(capture(captures, 5)) * 0.016666666666666666;
-                        std::string_view ew = capture(captures, 3);
-                        if (!ew.empty() && ew[0] == 'W')
-                            longitude = -longitude;
-                        else if (ew.empty() || ew[0] != 'E')
-                            return syntaxError("unknown hemisphere letter");
-                        double latitude = readNumber(capture(captures, 1)) +
-                                          readNumber(capture(captures, 2)) * 0.016666666666666666;
-                        std::string_view ns = capture(captures, 0);
-                        if (!ns.empty() && ns[0] == 'S')
-                            latitude = -latitude;
-                        else if (ns.empty() || ns[0] != 'N')
-                            return syntaxError("unknown hemisphere letter");
-                        double altitude = readNumber(capture(captures, 7));
-                        // Only points that reach a segment file count; the grid
-                        // is the one of the first of them.
-                        if (!currentSegment || !currentLog)
-                            break;
-                        // A position off the globe cannot be projected.
-                        if (!(std::fabs(latitude) <= 90.0))
-                            return syntaxError("latitude beyond 90 degrees");
-                        if (!(std::fabs(longitude) <= 180.0))
-                            return syntaxError("longitude beyond 180 degrees");
-                        if (utmZone == 0)
-                            standardUtmZone(latitude, longitude, utmZone, utmNorth);
-                        double easting = 0, northing = 0;
-                        projectToUtm(latitude, longitude, utmZone, utmNorth, easting, northing);
-                        point.setUtm(northing, easting, altitude);
-                    } else {
-                        if (!utmParser.matchCaptures(line, captures))
-                            return syntaxError("UTM point does not match its pattern");
-                        point.setUtm(readNumber(capture(captures, 3)),
-                                     readNumber(capture(captures, 2)),
-                                     readNumber(capture(captures, 5)));
-                    }
-                    // A point before the first segment has nowhere to go; a point of
-                    // the segment before the first track log would be dropped with it.
-                    if (currentSegment && currentLog)
-                        currentSegment->points.push_back(point);
-                    break;
-                }
-                default:
-                    break;  // header lines, blank lines
-            }
-            if (endsLine)
-                ++lineNumber;
-        }
-
-        // A stream that cannot be read to its end (a folder, an I/O error) is
-        // as unreadable as one that cannot be opened.
-        if (lines.failed()) {
-            errorLine = lineNumber;
-            errorText = "read error";
-            return ReadOpenFailed;
-        }
-        if (currentLog && currentSegment) {
-            currentSegment->parent = currentLog.get();
-            currentLog->segments.push_back(currentSegment);
-            currentLog->parent = this;
-            trackLogs.push_back(currentLog);
-        }
-        // The parsers' hand references go with them; nothing else points at them.
+        TextLogReader reader(*this, lineNumber);
+        int32_t result = reader.readAll(stream);
+        if (result != ReadOk)
+            return result;
     } catch (const std::bad_alloc&) {
         errorLine = lineNumber;
         errorText = "out of memory";

@@ -37,9 +37,37 @@ inputs=("$ROOT"/examples/*.txt)
 for dir in "$ROOT/fuzz/corpus/text_log" "$ROOT/tests/data/fuzz-regressions/text_log"; do
     for f in "$dir"/*; do [ -f "$f" ] && inputs+=("$f"); done
 done
+# Damaged copies of the examples (seeded, so the same on every run): lines
+# dropped, doubled, cut short or with a byte changed, to reach the readers'
+# error paths and their line numbers.
+mkdir -p "$OUT/mutated"
+python3 - "$OUT/mutated" "$ROOT"/examples/*.txt <<'PY'
+import random, sys, os
+out, logs = sys.argv[1], sys.argv[2:]
+rng = random.Random(16)
+for log in logs:
+    lines = open(log, 'rb').read().split(b'\n')
+    base = os.path.basename(log)[:-4]
+    for k in range(40):
+        m = list(lines)
+        for _ in range(rng.randint(1, 4)):
+            i = rng.randrange(len(m))
+            op = rng.randrange(4)
+            if op == 0:
+                del m[i]
+            elif op == 1:
+                m.insert(i, m[i])
+            elif op == 2:
+                m[i] = m[i][:rng.randrange(len(m[i]) + 1)]
+            elif m[i]:
+                j = rng.randrange(len(m[i]))
+                m[i] = m[i][:j] + bytes([rng.choice(b'NSEWTMU .;,-0123456789x\t')]) + m[i][j + 1:]
+        open(os.path.join(out, '%s_m%02d.txt' % (base, k)), 'wb').write(b'\n'.join(m))
+PY
+inputs+=("$OUT"/mutated/*.txt)
 for log in "${inputs[@]}"; do
     name=$(basename "$log")
-    case $log in "$ROOT"/examples/*) ;; *) name="$(basename "$(dirname "$log")")_$name" ;; esac
+    case $log in "$ROOT"/examples/* | "$OUT"/mutated/*) ;; *) name="$(basename "$(dirname "$log")")_$name" ;; esac
     mkdir -p "$OUT/logsplit/$name.d"
     cp "$log" "$OUT/logsplit/$name.d/$name"
     (cd "$OUT/logsplit/$name.d" && run "logsplit/$name" "$LOGSPLIT" "$name")
