@@ -68,6 +68,278 @@ enum class Repeat { Once, ZeroOrMore, OneOrMore };
 
 constexpr int kMaxGroups = 127;  // group numbers are stored in one signed byte
 
+// Compiles one pattern into the graph under a root node. It holds the node
+// the next element leaves from (`current_`) and the one it may also leave
+// from when the element before could be skipped (`alternate_`), the sequence
+// "(...)" being read, and the byte set "[...]" being collected.
+class PatternCompiler {
+  public:
+    // The nodes the compiler keeps its hands on are held for the length of the
+    // compilation: a later element may overwrite the only owned edge to one of
+    // them (as in "(ab)*a"), and it must stay alive until compilation ends.
+    PatternCompiler(ParserGraphItem& root, const char* text) : current_(&root), text_(text) {
+        std::memset(set_, 0, sizeof set_);
+    }
+
+    // False after a syntax error, which goes to the debug output.
+    bool run();
+
+  private:
+    Tok peek() const { return tokenAt(text_ + pos_).kind; }
+    bool fail(const char* message) {
+        debugOutput(message);
+        return false;
+    }
+
+    bool finish();
+    bool openSet();
+    bool closeSet();
+    bool negateSet();
+    bool openGroup();
+    bool closeGroup();
+    bool openSequence();
+    bool closeSequence();
+    // One byte or "?" went into the set: inside "[...]" one member more,
+    // outside it a whole element.
+    bool memberAdded();
+    // Makes the transitions of one element (the set, repeated as the next
+    // token says) and moves on to the node after it.
+    bool addElement();
+    // The set's bytes from the current node (and the alternate) on, in the
+    // group `g` (0 outside groups).
+    void addTransitions(Repeat repeat, int8_t g);
+
+    NodeHolder current_;
+    NodeHolder alternate_;
+    NodeHolder seqStart_;
+    NodeHolder seqFirst_;
+    bool inSet_ = false;
+    bool inGroup_ = false;
+    bool inSeq_ = false;
+    int groupCounter_ = 1;
+    bool set_[256];
+    bool negate_ = false;
+    const char* text_;
+    size_t pos_ = 0;
+};
+
+bool PatternCompiler::run() {
+    for (;;) {
+        Token token = tokenAt(text_ + pos_);
+        pos_ += static_cast<size_t>(token.length);
+        bool ok = true;
+        switch (token.kind) {
+            case Tok::End:
+                return finish();
+            case Tok::SetOpen:
+                ok = openSet();
+                break;
+            case Tok::SetClose:
+                ok = closeSet();
+                break;
+            case Tok::GroupOpen:
+                ok = openGroup();
+                break;
+            case Tok::GroupClose:
+                ok = closeGroup();
+                break;
+            case Tok::SeqOpen:
+                ok = openSequence();
+                break;
+            case Tok::SeqClose:
+                ok = closeSequence();
+                break;
+            case Tok::Any:
+                std::memset(set_, 1, sizeof set_);
+                ok = memberAdded();
+                break;
+            // Outside a set the repetition marks were read with the element before.
+            case Tok::Star:
+                ok = !inSet_ || fail("chyba syntaxe ridiciho stringu, * uvnitr []");
+                break;
+            case Tok::Plus:
+                ok = !inSet_ || fail("chyba syntaxe ridiciho stringu, + uvnitr []");
+                break;
+            case Tok::Caret:
+                ok = negateSet();
+                break;
+            case Tok::BrokenEscape:
+                return fail("chyba syntaxe ridiciho stringu, ukoncen za ''");
+            case Tok::Literal:
+                set_[token.byte] = true;
+                ok = memberAdded();
+                break;
+        }
+        if (!ok)
+            return false;
+    }
+}
+
+bool PatternCompiler::finish() {
+    if (inSet_ || inGroup_ || inSeq_)
+        return fail("syntax error -> neukoncena nejaka zavorka");
+    current_->accepting = true;
+    if (alternate_)
+        alternate_->accepting = true;
+    return true;
+}
+
+bool PatternCompiler::openSet() {
+    if (inSet_)
+        return fail("chyba syntaxe ridiciho stringu, vnorene []");
+    inSet_ = true;
+    std::memset(set_, 0, sizeof set_);
+    negate_ = false;
+    return true;
+}
+
+bool PatternCompiler::closeSet() {
+    if (!inSet_)
+        return fail("chyba syntaxe ridiciho stringu, ] bez [");
+    inSet_ = false;
+    return addElement();
+}
+
+bool PatternCompiler::negateSet() {
+    if (!inSet_)
+        return fail("chyba syntaxe ridiciho stringu, ^ mimo []");
+    for (bool member : set_) {
+        if (member)
+            return fail("chyba syntaxe ridiciho stringu, ^ neni prvnim znakem uvnitr []");
+    }
+    negate_ = true;
+    return true;
+}
+
+bool PatternCompiler::openGroup() {
+    if (inGroup_)
+        return fail("chyba syntaxe ridiciho stringu, vnorene {}");
+    if (inSet_)
+        return fail("chyba syntaxe ridiciho stringu, uvnitr [{]");
+    if (groupCounter_ > kMaxGroups)
+        return fail("chyba syntaxe ridiciho stringu, vice nez 127 skupin {}");
+    inGroup_ = true;
+    return true;
+}
+
+bool PatternCompiler::closeGroup() {
+    if (inSet_)
+        return fail("chyba syntaxe ridiciho stringu,  uvnitr [}]");
+    if (!inGroup_)
+        return fail("chyba syntaxe ridiciho stringu, } bez {");
+    inGroup_ = false;
+    ++groupCounter_;
+    return true;
+}
+
+bool PatternCompiler::openSequence() {
+    if (inSeq_)
+        return fail("chyba syntaxe ridiciho stringu, vnorene ()");
+    if (inSet_)
+        return fail("chyba syntaxe ridiciho stringu, uvnitr [(]");
+    inSeq_ = true;
+    seqStart_ = current_;
+    seqFirst_.reset();
+    return true;
+}
+
+bool PatternCompiler::closeSequence() {
+    if (inSet_)
+        return fail("chyba syntaxe ridiciho stringu,  uvnitr [)]");
+    if (!inSeq_)
+        return fail("chyba syntaxe ridiciho stringu, ) bez (");
+    inSeq_ = false;
+    Tok marker = peek();
+    if (marker != Tok::Star && marker != Tok::Plus)
+        return true;
+    // A sequence that began with a zero-or-more element has no first node;
+    // its repetition then has nothing to loop back to.
+    if (seqFirst_) {
+        ParserGraphItem* first = seqFirst_.get();
+        for (int b = 0; b < 256; ++b) {
+            if (seqStart_->next[b] == first)
+                current_->setTransition(static_cast<uint8_t>(b), first, false, seqStart_->group[b]);
+        }
+    }
+    if (marker == Tok::Star) {
+        alternate_ = current_;
+        current_ = seqStart_;
+        // An empty sequence leaves both ends on one node.
+        if (alternate_.get() == current_.get())
+            alternate_.reset();
+    }
+    return true;
+}
+
+bool PatternCompiler::memberAdded() {
+    if (!inSet_)
+        return addElement();
+    Tok marker = peek();
+    if (marker == Tok::Star || marker == Tok::Plus)
+        return fail("chyba syntaxe ridiciho stringu * nebo + uvnitr []");
+    return true;
+}
+
+bool PatternCompiler::addElement() {
+    Tok marker = peek();
+    Repeat repeat = marker == Tok::Star   ? Repeat::ZeroOrMore
+                    : marker == Tok::Plus ? Repeat::OneOrMore
+                                          : Repeat::Once;
+    bool any = false;
+    for (int b = 0; b < 256; ++b) {
+        if (negate_)
+            set_[b] = !set_[b];
+        any = any || set_[b];
+    }
+    if (!any)
+        return fail(
+            "chyba masky, zadne prechody, retezec obsahoval neco jako [] nebo [^vsechno] ci "
+            "[^?]");
+    addTransitions(repeat, static_cast<int8_t>(inGroup_ ? groupCounter_ : 0));
+    std::memset(set_, 0, sizeof set_);
+    negate_ = false;
+    return true;
+}
+
+void PatternCompiler::addTransitions(Repeat repeat, int8_t g) {
+    NodeHolder made;
+    ParserGraphItem* c = current_.get();
+    ParserGraphItem* a = alternate_.get();
+    for (int i = 0; i < 256; ++i) {
+        if (!set_[i])
+            continue;
+        auto b = static_cast<uint8_t>(i);
+        switch (repeat) {
+            case Repeat::Once:
+                if (!made)
+                    made = new ParserGraphItem;
+                c->setTransition(b, made.get(), true, g);
+                if (a != nullptr)
+                    a->setTransition(b, made.get(), true, g);
+                break;
+            case Repeat::ZeroOrMore:
+                c->setTransition(b, c, false, g);
+                if (a != nullptr)
+                    a->setTransition(b, a, false, g);
+                break;
+            case Repeat::OneOrMore:
+                if (!made)
+                    made = new ParserGraphItem;
+                c->setTransition(b, made.get(), true, g);
+                made->setTransition(b, made.get(), false, g);
+                if (a != nullptr)
+                    a->setTransition(b, made.get(), true, g);
+                break;
+        }
+    }
+    if (made) {
+        current_ = made;
+        alternate_.reset();
+        if (inSeq_ && !seqFirst_)
+            seqFirst_ = made;
+    }
+}
+
 }  // namespace
 
 DataParser::DataParser(std::string patternText) : pattern(std::move(patternText)) {
@@ -81,197 +353,10 @@ DataParser::~DataParser() {
 bool DataParser::compile() {
     root.clear();
     compiled = 0;
-
-    // The nodes the compiler keeps its hands on are held for the length of the
-    // compilation: a later element may overwrite the only owned edge to one of
-    // them (as in "(ab)*a"), and it must stay alive until compilation ends.
-    NodeHolder current(&root);
-    NodeHolder alternate;
-    NodeHolder seqStart;
-    NodeHolder seqFirst;
-    bool inSet = false;
-    bool inGroup = false;
-    bool inSeq = false;
-    int groupCounter = 1;
-    bool set[256];
-    bool negate = false;
-    std::memset(set, 0, sizeof set);
-
-    auto fail = [](const char* message) {
-        debugOutput(message);
+    if (!PatternCompiler(root, pattern.c_str()).run())
         return false;
-    };
-
-    const char* text = pattern.c_str();
-    size_t pos = 0;
-    for (;;) {
-        Token token = tokenAt(text + pos);
-        pos += static_cast<size_t>(token.length);
-        switch (token.kind) {
-            case Tok::End:
-                if (inSet || inGroup || inSeq)
-                    return fail("syntax error -> neukoncena nejaka zavorka");
-                current->accepting = true;
-                if (alternate)
-                    alternate->accepting = true;
-                compiled = 1;
-                return true;
-            case Tok::SetOpen:
-                if (inSet)
-                    return fail("chyba syntaxe ridiciho stringu, vnorene []");
-                inSet = true;
-                std::memset(set, 0, sizeof set);
-                negate = false;
-                continue;
-            case Tok::SetClose:
-                if (!inSet)
-                    return fail("chyba syntaxe ridiciho stringu, ] bez [");
-                inSet = false;
-                break;
-            case Tok::GroupOpen:
-                if (inGroup)
-                    return fail("chyba syntaxe ridiciho stringu, vnorene {}");
-                if (inSet)
-                    return fail("chyba syntaxe ridiciho stringu, uvnitr [{]");
-                if (groupCounter > kMaxGroups)
-                    return fail("chyba syntaxe ridiciho stringu, vice nez 127 skupin {}");
-                inGroup = true;
-                continue;
-            case Tok::GroupClose:
-                if (inSet)
-                    return fail("chyba syntaxe ridiciho stringu,  uvnitr [}]");
-                if (!inGroup)
-                    return fail("chyba syntaxe ridiciho stringu, } bez {");
-                inGroup = false;
-                ++groupCounter;
-                continue;
-            case Tok::SeqOpen:
-                if (inSeq)
-                    return fail("chyba syntaxe ridiciho stringu, vnorene ()");
-                if (inSet)
-                    return fail("chyba syntaxe ridiciho stringu, uvnitr [(]");
-                inSeq = true;
-                seqStart = current;
-                seqFirst.reset();
-                continue;
-            case Tok::SeqClose: {
-                if (inSet)
-                    return fail("chyba syntaxe ridiciho stringu,  uvnitr [)]");
-                if (!inSeq)
-                    return fail("chyba syntaxe ridiciho stringu, ) bez (");
-                inSeq = false;
-                Tok marker = tokenAt(text + pos).kind;
-                if (marker != Tok::Star && marker != Tok::Plus)
-                    continue;
-                // A sequence that began with a zero-or-more element has no first
-                // node; its repetition then has nothing to loop back to.
-                if (seqFirst) {
-                    ParserGraphItem* first = seqFirst.get();
-                    for (int b = 0; b < 256; ++b) {
-                        if (seqStart->next[b] == first)
-                            current->setTransition(static_cast<uint8_t>(b), first, false,
-                                                   seqStart->group[b]);
-                    }
-                }
-                if (marker == Tok::Star) {
-                    alternate = current;
-                    current = seqStart;
-                    // An empty sequence leaves both ends on one node.
-                    if (alternate.get() == current.get())
-                        alternate.reset();
-                }
-                continue;
-            }
-            case Tok::Any:
-                std::memset(set, 1, sizeof set);
-                break;
-            case Tok::Star:
-                if (inSet)
-                    return fail("chyba syntaxe ridiciho stringu, * uvnitr []");
-                continue;
-            case Tok::Plus:
-                if (inSet)
-                    return fail("chyba syntaxe ridiciho stringu, + uvnitr []");
-                continue;
-            case Tok::Caret: {
-                if (!inSet)
-                    return fail("chyba syntaxe ridiciho stringu, ^ mimo []");
-                for (bool member : set) {
-                    if (member)
-                        return fail(
-                            "chyba syntaxe ridiciho stringu, ^ neni prvnim znakem uvnitr []");
-                }
-                negate = true;
-                continue;
-            }
-            case Tok::BrokenEscape:
-                return fail("chyba syntaxe ridiciho stringu, ukoncen za ''");
-            case Tok::Literal:
-                set[token.byte] = true;
-                break;
-        }
-
-        // Element step: the byte set is complete (or, inside a set, one member more).
-        Tok marker = tokenAt(text + pos).kind;
-        if (inSet) {
-            if (marker == Tok::Star || marker == Tok::Plus)
-                return fail("chyba syntaxe ridiciho stringu * nebo + uvnitr []");
-            continue;
-        }
-        Repeat repeat = marker == Tok::Star   ? Repeat::ZeroOrMore
-                        : marker == Tok::Plus ? Repeat::OneOrMore
-                                              : Repeat::Once;
-        bool any = false;
-        for (int b = 0; b < 256; ++b) {
-            if (negate)
-                set[b] = !set[b];
-            any = any || set[b];
-        }
-        if (!any)
-            return fail(
-                "chyba masky, zadne prechody, retezec obsahoval neco jako [] nebo [^vsechno] ci "
-                "[^?]");
-        auto g = static_cast<int8_t>(inGroup ? groupCounter : 0);
-
-        NodeHolder made;
-        ParserGraphItem* c = current.get();
-        ParserGraphItem* a = alternate.get();
-        for (int i = 0; i < 256; ++i) {
-            if (!set[i])
-                continue;
-            auto b = static_cast<uint8_t>(i);
-            switch (repeat) {
-                case Repeat::Once:
-                    if (!made)
-                        made = new ParserGraphItem;
-                    c->setTransition(b, made.get(), true, g);
-                    if (a != nullptr)
-                        a->setTransition(b, made.get(), true, g);
-                    break;
-                case Repeat::ZeroOrMore:
-                    c->setTransition(b, c, false, g);
-                    if (a != nullptr)
-                        a->setTransition(b, a, false, g);
-                    break;
-                case Repeat::OneOrMore:
-                    if (!made)
-                        made = new ParserGraphItem;
-                    c->setTransition(b, made.get(), true, g);
-                    made->setTransition(b, made.get(), false, g);
-                    if (a != nullptr)
-                        a->setTransition(b, made.get(), true, g);
-                    break;
-            }
-        }
-        if (made) {
-            current = made;
-            alternate.reset();
-            if (inSeq && !seqFirst)
-                seqFirst = made;
-        }
-        std::memset(set, 0, sizeof set);
-        negate = false;
-    }
+    compiled = 1;
+    return true;
 }
 
 bool DataParser::match(const char* line, Reporter reporter, void* context) {
