@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "core/segment_file.h"
 #include "core/text.h"
+#include "formats/gpx_writer.h"
 #include "matching/primary_choice.h"
 #include "formats/gpx_writer.h"
 #include "ui/argument_bytes.h"
@@ -422,11 +423,6 @@ int blockQuality(ApplicationModel& model, HeadlessUserInterface& ui, const Comma
 // the others unless named.
 int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const CommandLine& line) {
     std::string out = pathBytes(line.output);
-    if (out.size() >= 4 && QString::fromStdString(out.substr(out.size() - 4)).toLower() == ".gpx") {
-        ui.messageBox(kFailedCaption,
-                      "Sloučenou trasu lze zatím uložit jen jako soubor křivky (.seg): " + out);
-        return ExitFailed;
-    }
     int before = ui.messageCount();
     std::vector<int32_t> ids;
     for (const QString& recording : line.recordings) {
@@ -464,7 +460,17 @@ int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const Co
         ui.messageBox("", kIncompleteBlockText);
         return ExitFailed;
     }
-    if (!writeSegmentFile(out, *result)) {
+    if (isGpxOutputName(out)) {
+        // The grid of each point (its recording's) gives latitude and longitude.
+        GpxTrackOptions options;
+        options.creator = "Pathweave";
+        options.trackName = pathFileName(out);
+        std::string error;
+        if (!writeGpxTrack(out, result->elements, options, error)) {
+            ui.messageBox("Error", segmentSaveFailedText(out, error));
+            return ExitFailed;
+        }
+    } else if (!writeSegmentFile(out, *result)) {
         ui.messageBox("Error", segmentSaveFailedText(out));
         return ExitFailed;
     }

@@ -47,3 +47,15 @@ foreach(never none.seg none.png none.gpx)
     message(FATAL_ERROR "${never} was written by a failing form")
   endif()
 endforeach()
+
+# The merged recordings of --merge, and the CSV reports (a header, one row per
+# recording, the merged row).
+check_segment(${WORK}/out/merge.seg 300)
+foreach(csv report.csv merge.csv)
+  file(STRINGS ${WORK}/out/${csv} lines)
+  list(LENGTH lines count)
+  list(GET lines 0 header)
+  if(NOT header STREQUAL "kind,name,points,length_m,matched_share,median_m,p95_m,spread_median_m,spread_p95_m" OR NOT count EQUAL 5)
+    message(FATAL_ERROR "${csv}: unexpected report:\n${lines}")
+  endif()
+endforeach()
