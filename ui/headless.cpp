@@ -19,7 +19,6 @@
 #include "core/messages.h"
 #include "core/segment_file.h"
 #include "core/text.h"
-#include "formats/gpx_writer.h"
 #include "matching/primary_choice.h"
 #include "formats/gpx_writer.h"
 #include "ui/argument_bytes.h"
@@ -168,6 +167,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.primary = parser.value(primary);
         if (parser.isSet(primary) && !positional.contains(result.primary))
             return fail("--primary must name one of the recordings.");
+        if (parser.isSet(utmZone) &&
+            !grid::parseZone(parser.value(utmZone).toStdString(), result.utmZone))
+            return fail("--utm-zone is a zone from 1 to 60 and N or S, for example 33N.");
         if (result.output.isEmpty())
             return fail("The output file name is empty.");
         return result;
@@ -460,20 +462,8 @@ int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const Co
         ui.messageBox("", kIncompleteBlockText);
         return ExitFailed;
     }
-    if (isGpxOutputName(out)) {
-        // The grid of each point (its recording's) gives latitude and longitude.
-        GpxTrackOptions options;
-        options.creator = "Pathweave";
-        options.trackName = pathFileName(out);
-        std::string error;
-        if (!writeGpxTrack(out, result->elements, options, error)) {
-            ui.messageBox("Error", segmentSaveFailedText(out, error));
-            return ExitFailed;
-        }
-    } else if (!writeSegmentFile(out, *result)) {
-        ui.messageBox("Error", segmentSaveFailedText(out));
+    if (!writeExport(ui, line, *result, pathFileName(out), model.blockGrid(block.id)))
         return ExitFailed;
-    }
     if (!line.report)
         return ExitOk;
     MergeReport report = blockReport(model, block.id);
