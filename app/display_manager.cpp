@@ -324,3 +324,19 @@ std::vector<LegendEntry> DataToDisplayManager::legendEntries() const {
             entries.push_back({block.name, block.mergedColour, true});
     return entries;
 }
+
+std::optional<DataToDisplayManager::TrackSummary> DataToDisplayManager::trackSummary(
+    size_t index) const {
+    if (index >= trackDisplays.size())
+        return std::nullopt;
+    DisplayObject* display = displayObjectOf(trackDisplays[index].display);
+    if (display == nullptr || !display->outputBuffer)
+        return std::nullopt;
+    const Buffer<GPSPoint>& points = *display->outputBuffer;
+    TrackSummary summary;
+    summary.points = points.size();
+    // The distances run along the track from its first point.
+    for (size_t i = 0; i < points.size(); ++i)
+        summary.length = std::max(summary.length, points[i].distance);
+    return summary;
+}

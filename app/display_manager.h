@@ -130,6 +130,14 @@ class DataToDisplayManager {
     // The legend's lines: every track, then every merged track drawn.
     std::vector<LegendEntry> legendEntries() const;
 
+    // Points and length of the output of the track display at `index`, as far
+    // as it has been computed (nothing is evaluated here); none before that.
+    struct TrackSummary {
+        size_t points = 0;
+        double length = 0.0;  // metres along the track
+    };
+    std::optional<TrackSummary> trackSummary(size_t index) const;
+
     int mode = AxisEastNorth;
     std::array<ViewTransform, kAxisModeCount> views{};
     std::vector<TrackDisplayEntry> trackDisplays;

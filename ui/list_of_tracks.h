@@ -9,6 +9,7 @@
 #include "ui/base_dialog.h"
 
 class ApplicationModel;
+struct TrackRecord;
 class CListView;
 
 // "Záznamy křivek": the loaded tracks with "Přidat", "Nastavit trasu", "Smazat" and
@@ -25,6 +26,8 @@ class CListOfTracks : public CBaseDialog {
     void fill(const std::vector<std::string>& labels);
     void updateButtons();
     CListView* list() const;
+    // "1234 bodů, 5.34 km" of a track once its output is computed, else empty.
+    QString trackFacts(const TrackRecord& track) const;
 
   protected:
     void onCommand(int id) override;

@@ -130,6 +130,7 @@ void CChildView::paintEvent(QPaintEvent*) {
     // painting.
     DeferredMessages held;
     plot_ = ViewPainter::paint(painter, *dm, size(), devicePixelRatioF()).plot;
+    emit painted();
 }
 
 void CChildView::mousePressEvent(QMouseEvent* event) {

@@ -52,6 +52,10 @@ class CChildView : public QWidget {
     // How many times the view was painted (for checks of delayed repainting).
     int paintCount() const { return paintCount_; }
 
+  signals:
+    // After each picture: what painting computed (points, lengths) can be shown.
+    void painted();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

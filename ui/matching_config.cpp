@@ -11,35 +11,37 @@ DialogTemplate buildTemplate() {
     DialogTemplate blocks;
     blocks.resourceId = 142;
     blocks.caption = "Konfigurace slučovacích bloků";
-    blocks.width = 372;
+    // Narrow enough to dock beside the view on a small screen: the block
+    // list is shorter than the controls of the block shown.
+    blocks.width = 332;
     blocks.height = 232;
     blocks.controls = {
-        {1032, K::ListView, "", 7, 7, 120, 198, 0},
-        {1036, K::Button, "Přidat", 7, 211, 58, 14, 0},
-        {1037, K::Button, "Smazat", 69, 211, 58, 14, 0},
-        {kStaticId, K::Label, "Jméno:", 135, 9, 38, 10, 0},
-        {1033, K::Edit, "", 177, 7, 150, 13, 0},
-        {1019, K::Button, "Vybrat barvu", 135, 28, 60, 14, 0},
-        {1040, K::Swatch, "", 199, 26, 18, 18, 0},
-        {kStaticId, K::Label, "Filtr:", 222, 30, 22, 10, 0},
-        {1029, K::Edit, "", 246, 28, 119, 13, StyleReadOnly},
-        {1030, K::Button, "Vybrat filtr", 246, 45, 58, 14, 0},
-        {1031, K::Button, "Nastavit filtr", 307, 45, 58, 14, 0},
-        {kStaticId, K::Label, "Hlavni:", 135, 70, 38, 10, 0},
-        {1024, K::Edit, "", 177, 68, 124, 13, StyleReadOnly},
-        {1026, K::Button, "Vybrat křivku", 305, 67, 60, 14, 0},
-        {kStaticId, K::Label, "Vedlejší:", 135, 88, 38, 10, 0},
-        {1025, K::ListView, "", 177, 86, 124, 58, StyleMultiSelect},
-        {1034, K::Button, "Přidat křivku", 305, 86, 60, 14, 0},
-        {1035, K::Button, "Smazat křivku", 305, 104, 60, 14, 0},
-        {1020, K::Button, "Vybrat barvu", 135, 156, 60, 14, 0},
-        {1042, K::Swatch, "", 199, 154, 18, 18, 0},
-        {kStaticId, K::Label, "Filtr:", 222, 158, 22, 10, 0},
-        {1038, K::Edit, "", 246, 156, 119, 13, StyleReadOnly},
-        {1039, K::Button, "Vybrat filtr", 246, 173, 58, 14, 0},
-        {1041, K::Button, "Nastavit filtr", 307, 173, 58, 14, 0},
-        {1049, K::Button, "Uložit výsledek", 135, 211, 70, 14, 0},
-        {1048, K::Button, "Přepočitat", 295, 211, 70, 14, 0},
+        {1032, K::ListView, "", 7, 7, 80, 198, 0},
+        {1036, K::Button, "Přidat", 7, 211, 39, 14, 0},
+        {1037, K::Button, "Smazat", 48, 211, 39, 14, 0},
+        {kStaticId, K::Label, "Jméno:", 95, 9, 38, 10, 0},
+        {1033, K::Edit, "", 137, 7, 150, 13, 0},
+        {1019, K::Button, "Vybrat barvu", 95, 28, 60, 14, 0},
+        {1040, K::Swatch, "", 159, 26, 18, 18, 0},
+        {kStaticId, K::Label, "Filtr:", 182, 30, 22, 10, 0},
+        {1029, K::Edit, "", 206, 28, 119, 13, StyleReadOnly},
+        {1030, K::Button, "Vybrat filtr", 206, 45, 58, 14, 0},
+        {1031, K::Button, "Nastavit filtr", 267, 45, 58, 14, 0},
+        {kStaticId, K::Label, "Hlavni:", 95, 70, 38, 10, 0},
+        {1024, K::Edit, "", 137, 68, 124, 13, StyleReadOnly},
+        {1026, K::Button, "Vybrat křivku", 265, 67, 60, 14, 0},
+        {kStaticId, K::Label, "Vedlejší:", 95, 88, 38, 10, 0},
+        {1025, K::ListView, "", 137, 86, 124, 58, StyleMultiSelect},
+        {1034, K::Button, "Přidat křivku", 265, 86, 60, 14, 0},
+        {1035, K::Button, "Smazat křivku", 265, 104, 60, 14, 0},
+        {1020, K::Button, "Vybrat barvu", 95, 156, 60, 14, 0},
+        {1042, K::Swatch, "", 159, 154, 18, 18, 0},
+        {kStaticId, K::Label, "Filtr:", 182, 158, 22, 10, 0},
+        {1038, K::Edit, "", 206, 156, 119, 13, StyleReadOnly},
+        {1039, K::Button, "Vybrat filtr", 206, 173, 58, 14, 0},
+        {1041, K::Button, "Nastavit filtr", 267, 173, 58, 14, 0},
+        {1049, K::Button, "Uložit výsledek", 95, 211, 70, 14, 0},
+        {1048, K::Button, "Přepočitat", 255, 211, 70, 14, 0},
     };
     return blocks;
 }

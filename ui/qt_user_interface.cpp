@@ -1,9 +1,13 @@
 #include "ui/qt_user_interface.h"
 
+#include <QDockWidget>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
 
 #include "app/application_model.h"
 #include "ui/language.h"
@@ -13,6 +17,27 @@
 #include "ui/tool_dialogs.h"
 
 namespace {
+// Closes the dock of a tool window that hid itself inside it, and shows the
+// window again for the next time the dock opens.
+class ToolWindowHideFilter : public QObject {
+  public:
+    explicit ToolWindowHideFilter(QDockWidget* dock) : QObject(dock), dock_(dock) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Hide && window != nullptr && window->isHidden() &&
+            dock_->isVisible()) {
+            dock_->close();
+            window->setVisible(true);
+        }
+        return false;
+    }
+
+  private:
+    QDockWidget* dock_;
+};
+
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -115,6 +140,26 @@ void QtUserInterface::createToolDialog(ToolDialog dialog, const std::string& tit
     // Distinct names for the two chain windows, which share their resource.
     if (dialog == ToolDialog::MergingChain)
         window->setObjectName("131.1");
+    if (!frame_)
+        return;
+    // The dialog becomes the content of a dock with its title.
+    auto* dock = new QDockWidget(window->windowTitle(), frame_);
+    dock->setObjectName(QStringLiteral("dock.") + window->objectName());
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                      QDockWidget::DockWidgetFloatable);
+    window->setWindowFlags(Qt::Widget);
+    dock->setWidget(window);
+    dock->hide();
+    // A tool window that puts itself away (Escape) closes its dock, so that
+    // the dock is never left empty.
+    window->installEventFilter(new ToolWindowHideFilter(dock));
+    frame_->windowsMenu()->addAction(dock->toggleViewAction());
+    docks_[size_t(dialog)] = dock;
+    // The track list shows points and lengths once painting has computed them.
+    if (dialog == ToolDialog::TrackList) {
+        QWidget* rows = trackList_->list()->viewport();
+        QObject::connect(&frame_->view(), &CChildView::painted, rows, [rows] { rows->update(); });
+    }
 }
 
 void QtUserInterface::showToolDialog(ToolDialog dialog) {
@@ -127,11 +172,25 @@ void QtUserInterface::showToolDialog(ToolDialog dialog) {
     }
     showWanted_[size_t(dialog)] = false;
     window->show();
+    QDockWidget* dock = toolDock(dialog);
+    // A dock is opened once; one the user closed stays closed, the "&Okna"
+    // menu opens it again.
+    if (dock != nullptr && !opened_[size_t(dialog)]) {
+        placeToolWindows();
+        dock->show();
+        opened_[size_t(dialog)] = true;
+    }
 }
 
 void QtUserInterface::destroyToolDialog(ToolDialog dialog) {
+    QDockWidget* dock = toolDock(dialog);
     CBaseDialog* window = toolDialog(dialog);
     delete window;
+    delete dock;
+}
+
+QDockWidget* QtUserInterface::toolDock(ToolDialog dialog) const {
+    return docks_[size_t(dialog)].data();
 }
 
 CBaseDialog* QtUserInterface::toolDialog(ToolDialog dialog) const {
@@ -194,66 +253,64 @@ void QtUserInterface::scheduleRedraw() {
         frame_->scheduleRedraw();
 }
 
-namespace {
-// Outer size of a window, with an allowance for the title bar before the
-// window manager has framed it.
-QSize outerSize(const QWidget& w) {
-    QSize size = w.frameGeometry().size();
-    if (size == w.size())
-        size += QSize(2, 30);
-    return size;
-}
-}  // namespace
-
 QRect QtUserInterface::mainWindowArea() const {
     QScreen* screen =
         frame_ && frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
     QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    // The right column takes the wider of the blocks and track list windows,
-    // the row below the two chain windows.
-    int columnWidth = 0;
-    int rowHeight = 0;
-    for (ToolDialog d : {ToolDialog::Blocks, ToolDialog::TrackList})
-        if (CBaseDialog* w = toolDialog(d))
-            columnWidth = std::max(columnWidth, outerSize(*w).width());
-    for (ToolDialog d : {ToolDialog::MatchingChain, ToolDialog::MergingChain})
-        if (CBaseDialog* w = toolDialog(d))
-            rowHeight = std::max(rowHeight, outerSize(*w).height());
-    const int gap = 8;
-    int width = std::max(480, area.width() - columnWidth - 3 * gap);
-    int height = std::max(360, area.height() - rowHeight - 3 * gap - 30);
-    return QRect(area.left() + gap, area.top() + gap + 30, width, height);
+    // Most of the screen, with room for the window's frame and title bar.
+    const int gap = std::max(4, area.width() / 200);
+    const int title = 30;
+    return QRect(area.left() + gap, area.top() + gap + title, area.width() - 2 * gap,
+                 area.height() - 2 * gap - title);
 }
 
 void QtUserInterface::placeToolWindows() {
     if (!frame_)
         return;
-    QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
-    QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    QRect main = frame_->frameGeometry();
-    const int gap = 8;
-    // Blocks and track list in a column right of the main window, the two
-    // chain windows side by side below it; each kept on the screen.
-    auto place = [&](ToolDialog d, QPoint at) {
-        CBaseDialog* w = toolDialog(d);
-        if (w == nullptr)
-            return QSize();
-        QSize size = outerSize(*w);
-        if (!placed_[size_t(d)]) {
-            int x =
-                std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width()));
-            int y =
-                std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height()));
-            w->move(x, y);
-            placed_[size_t(d)] = true;
-        }
-        return size;
+    // `d` goes into a tab beside `tabWith` or below `under` when that one is
+    // placed already, else into the right dock area.
+    auto place = [&](ToolDialog d, std::optional<ToolDialog> tabWith,
+                     std::optional<ToolDialog> under) {
+        QDockWidget* dock = toolDock(d);
+        if (dock == nullptr || placed_[size_t(d)])
+            return;
+        QDockWidget* tab = tabWith && placed_[size_t(*tabWith)] ? toolDock(*tabWith) : nullptr;
+        QDockWidget* above = under && placed_[size_t(*under)] ? toolDock(*under) : nullptr;
+        if (tab != nullptr)
+            frame_->tabifyDockWidget(tab, dock);
+        else if (above != nullptr)
+            frame_->splitDockWidget(above, dock, Qt::Vertical);
+        else
+            frame_->addDockWidget(Qt::RightDockWidgetArea, dock);
+        placed_[size_t(d)] = true;
     };
-    QSize blocks = place(ToolDialog::Blocks, QPoint(main.right() + gap, main.top()));
-    place(ToolDialog::TrackList, QPoint(main.right() + gap, main.top() + blocks.height() + gap));
-    QSize matching = place(ToolDialog::MatchingChain, QPoint(main.left(), main.bottom() + gap));
-    place(ToolDialog::MergingChain,
-          QPoint(main.left() + matching.width() + gap, main.bottom() + gap));
+    // The chains below the other two when the screen is tall enough for both
+    // groups, else all four tabbed in one place.
+    auto height = [this](ToolDialog d) {
+        QDockWidget* dock = toolDock(d);
+        return dock != nullptr ? dock->sizeHint().height() : 0;
+    };
+    QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+    const int available = screen != nullptr ? screen->availableGeometry().height() : 1024;
+    const int line = frame_->fontMetrics().height();
+    // Two tab bars, the menu, the status bar and the window's title.
+    const int needed =
+        std::max(height(ToolDialog::TrackList), height(ToolDialog::Blocks)) +
+        std::max(height(ToolDialog::MatchingChain), height(ToolDialog::MergingChain)) + 8 * line +
+        60;
+    const bool twoGroups = needed <= available;
+    // Split before tabbing: a dock split off a tabbed one would become a tab.
+    place(ToolDialog::TrackList, std::nullopt, std::nullopt);
+    if (twoGroups)
+        place(ToolDialog::MatchingChain, std::nullopt, ToolDialog::TrackList);
+    place(ToolDialog::Blocks, ToolDialog::TrackList, std::nullopt);
+    if (!twoGroups)
+        place(ToolDialog::MatchingChain, ToolDialog::Blocks, std::nullopt);
+    place(ToolDialog::MergingChain, ToolDialog::MatchingChain, std::nullopt);
+    // The first of each tab group in front.
+    for (ToolDialog d : {ToolDialog::TrackList, ToolDialog::MatchingChain})
+        if (QDockWidget* dock = toolDock(d))
+            dock->raise();
 }
 
 void QtUserInterface::holdToolWindows(bool hold) {

@@ -12,10 +12,13 @@ class CListOfFiltersDialog;
 class CListOfTracks;
 class CMatchingConfig;
 class CBaseDialog;
+class QDockWidget;
 class QWidget;
 
 // The model's windows on Qt: the main frame's timers, the modal dialogs and
-// the four modeless tool windows, which float beside the main window.
+// the four modeless tool windows, each in a dock of the main window: they can
+// be floated, moved, tabbed and closed, and the frame's "&Okna" menu opens
+// them again.
 class QtUserInterface : public UserInterface {
   public:
     QtUserInterface() = default;
@@ -47,9 +50,11 @@ class QtUserInterface : public UserInterface {
     void scheduleRefresh() override;
     void scheduleRedraw() override;
 
-    // Puts the tool windows that were not placed yet beside the main window.
+    // Docks the tool windows that were not placed yet: the blocks and the
+    // track list tabbed at the right, the two chains tabbed below them (on a
+    // screen too low for that, all four tabbed at the right).
     void placeToolWindows();
-    // The geometry for the main window that leaves room for the tool windows.
+    // The geometry for the main window on first start: most of the screen.
     QRect mainWindowArea() const;
     // While held (at start-up), tool windows asked to show wait until released.
     void holdToolWindows(bool hold);
@@ -58,6 +63,8 @@ class QtUserInterface : public UserInterface {
     CListOfTracks* trackListDialog() const;
     CMatchingConfig* blocksDialog() const;
     CBaseDialog* toolDialog(ToolDialog dialog) const;
+    // The dock a tool window lives in.
+    QDockWidget* toolDock(ToolDialog dialog) const;
 
   private:
     QWidget* owner() const;
@@ -68,7 +75,9 @@ class QtUserInterface : public UserInterface {
     QPointer<CListOfFiltersDialog> mergingChain_;
     QPointer<CListOfTracks> trackList_;
     QPointer<CMatchingConfig> blocks_;
+    std::array<QPointer<QDockWidget>, 4> docks_;
     std::array<bool, 4> placed_{};
+    std::array<bool, 4> opened_{};
     std::array<bool, 4> showWanted_{};
     bool holdWindows_ = false;
 };

@@ -85,6 +85,15 @@ QString ViewTexts::length(double metres) {
     return number(metres, 1) + QStringLiteral(" m");
 }
 
+QString ViewTexts::points(size_t count) {
+    const QString n = QString::number(count);
+    if (count == 1)
+        return tr("%1 bod").arg(n);
+    if (count >= 2 && count <= 4)
+        return tr("%1 body").arg(n);
+    return tr("%1 bodů").arg(n);
+}
+
 std::optional<double> gridBearing(const GPSPoint& from, const GPSPoint& to) {
     double dEast = to.east - from.east;
     double dNorth = to.north - from.north;

@@ -31,6 +31,8 @@ class ViewTexts {
                             int gridEpsg);
     // "12.3 m", "4.56 km": a length for a person to read.
     static QString length(double metres);
+    // "1 bod", "3 body", "1234 bodů".
+    static QString points(size_t count);
 };
 
 // The grid bearing (degrees clockwise from grid north, 0 to 360) from `from`

@@ -511,4 +511,17 @@ TEST_F(DisplayManagerTest, ATrackWithoutOutputIsEvaluatedOncePerPaint) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST_F(DisplayManagerTest, TrackSummaryTellsPointsAndLengthOnceComputed) {
+    addTrack({{0, 0}, {3, 4}, {3, 10}});
+    // Nothing is evaluated to answer.
+    EXPECT_FALSE(manager.trackSummary(0));
+    RecordingSurface surface;
+    manager.paint(surface);
+    std::optional<DataToDisplayManager::TrackSummary> summary = manager.trackSummary(0);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->points, 3u);
+    EXPECT_DOUBLE_EQ(summary->length, 11.0);
+    EXPECT_FALSE(manager.trackSummary(1));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // their validation, the filter choice, the chain, track list and blocks windows.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -675,28 +676,30 @@ void DialogsTest::titleBarsHaveACloseButtonOnlyWithASystemMenu() {
     CPathweaveApp app;
     app.initInstance(QString());
     CConfigureTrack configure(0xFFFFFF, nullptr);
-    struct Case {
-        const char* name;
-        QWidget* window;
-        bool closeButton;
-    };
-    const Case cases[] = {
-        {"matching chain", app.ui().toolDialog(ToolDialog::MatchingChain), false},
-        {"merging chain", app.ui().toolDialog(ToolDialog::MergingChain), false},
-        {"track list", app.ui().toolDialog(ToolDialog::TrackList), false},
-        {"track settings", &configure, true},
-    };
-    for (const Case& c : cases) {
-        Qt::WindowFlags flags = c.window->windowFlags();
-        QVERIFY2(flags.testFlag(Qt::WindowTitleHint), c.name);
-        QVERIFY2(flags.testFlag(Qt::WindowCloseButtonHint) == c.closeButton, c.name);
+    Qt::WindowFlags flags = configure.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    // The tool windows are docks, closed (and floated, moved) like any dock.
+    for (ToolDialog d : {ToolDialog::MatchingChain, ToolDialog::MergingChain, ToolDialog::TrackList,
+                         ToolDialog::Blocks}) {
+        QDockWidget* dock = app.ui().toolDock(d);
+        QVERIFY(dock != nullptr);
+        QCOMPARE(dock->features(), QDockWidget::DockWidgetClosable |
+                                       QDockWidget::DockWidgetMovable |
+                                       QDockWidget::DockWidgetFloatable);
     }
-    // Without the button, Escape still puts the window away until the next rebuild.
+    // Escape puts the window away with its dock, which stays closed until
+    // opened again from the "Okna" menu, window and all.
     CBaseDialog* tracks = app.ui().toolDialog(ToolDialog::TrackList);
+    QDockWidget* dock = app.ui().toolDock(ToolDialog::TrackList);
+    dock->raise();
     QVERIFY(tracks->isVisible());
     QTest::keyClick(tracks, Qt::Key_Escape);
-    QVERIFY(!tracks->isVisible());
+    QVERIFY(dock->isHidden());
     app.model().rebuild(true);
+    QVERIFY(dock->isHidden());
+    dock->toggleViewAction()->trigger();
+    dock->raise();
     QVERIFY(tracks->isVisible());
 }
 

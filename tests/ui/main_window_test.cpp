@@ -1,10 +1,12 @@
 // The main window: caption readout and mark, mouse pan and zoom, the menu's
 // greying, the delayed repaints, and a rendered picture of an example project.
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
@@ -115,17 +117,21 @@ void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
     QVERIFY(!dm.showLegend && !dm.showCorrespondences);
     frame.menu().action(CommandShowLegend)->trigger();
     QVERIFY(dm.showLegend);
-    // The four tool windows are up beside the main window.
+    // The four tool windows are docked in the main window; one closed stays
+    // closed through a rebuild, and the "Okna" menu opens it again.
     for (ToolDialog d : {ToolDialog::Blocks, ToolDialog::TrackList, ToolDialog::MatchingChain,
                          ToolDialog::MergingChain}) {
-        CBaseDialog* w = app.ui().toolDialog(d);
-        QVERIFY(w != nullptr && w->isVisible());
-        QVERIFY(!w->frameGeometry().intersects(frame.frameGeometry()));
-        // Closed, it comes back with the next rebuild.
-        w->close();
-        QVERIFY(!w->isVisible());
+        QDockWidget* dock = app.ui().toolDock(d);
+        QVERIFY(dock != nullptr);
+        QCOMPARE(dock->widget(), app.ui().toolDialog(d));
+        QVERIFY(frame.dockWidgetArea(dock) != Qt::NoDockWidgetArea);
+        QVERIFY(!dock->isHidden());
+        QVERIFY(frame.windowsMenu()->actions().contains(dock->toggleViewAction()));
+        dock->close();
         app.model().rebuild(true);
-        QVERIFY(w->isVisible());
+        QVERIFY(dock->isHidden());
+        dock->toggleViewAction()->trigger();
+        QVERIFY(!dock->isHidden());
     }
 }
 
@@ -323,7 +329,7 @@ void MainWindowTest::rendersExampleProject() {
     CMainFrame& frame = app.frame();
     frame.resize(900, 640);
     frame.onCommand(32774);  // fit to the window
-    QImage image = frame.grab().toImage();
+    QImage image = frame.view().grab().toImage();
     QVERIFY(image.save(QString(PATHWEAVE_TEST_OUTPUT) + "/main_window.png"));
     QCoreApplication::processEvents();  // messages held back while painting
     QVERIFY(desktop.messages.empty());

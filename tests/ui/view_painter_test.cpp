@@ -1,6 +1,7 @@
 // Pictures of the view as the window and --render paint them: axes and
 // labels in the margins of every mode, the legend, the fitted merged track
 // and the colours of new tracks.
+#include <QDockWidget>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "app/application_model.h"
 #include "app/track_palette.h"
 #include "ui/cdc_display_interface.h"
+#include "ui/list_view.h"
 #include "ui/main_frame.h"
 #include "ui/pathweave_app.h"
 #include "ui/qt_user_interface.h"
@@ -76,6 +78,7 @@ class ViewPainterTest : public QObject {
     void legendNamesEveryTrackAndTheMergedTrack();
     void theMergedTrackLiesInsideTheFittedView();
     void threeNewTracksGetDifferentColours();
+    void trackListShowsColourFileNamePointsAndLength();
 
   private:
     QTemporaryDir folder_;
@@ -225,6 +228,33 @@ void ViewPainterTest::threeNewTracksGetDifferentColours() {
     QRect plot = app.frame().view().plotRect();
     for (COLORREF colour : colours)
         QVERIFY(countColour(image, plot, colour) > 100);
+}
+
+void ViewPainterTest::trackListShowsColourFileNamePointsAndLength() {
+    ScriptedDesktop desktop;
+    CPathweaveApp app;
+    app.initInstance(project_);
+    CListOfTracks* window = app.ui().trackListDialog();
+    CListView* list = window->list();
+    QCOMPARE(list->itemCount(), 3);
+    // Before painting nothing is known of the points.
+    QCOMPARE(window->trackFacts(app.model().tracks.front()), QString());
+    app.frame().onCommand(CommandFit);
+    int row = 0;
+    for (const TrackRecord& track : app.model().tracks) {
+        // The whole path as the tooltip; the row's text stays the label.
+        QCOMPARE(list->item(row)->toolTip(), QString::fromStdString(track.path));
+        QCOMPARE(list->itemText(row), QString("%1:%2").arg(track.id).arg(track.path.c_str()));
+        QString facts = window->trackFacts(track);
+        QVERIFY2(facts.startsWith("201 bodů, ") && facts.endsWith(" m"), qPrintable(facts));
+        ++row;
+    }
+    app.ui().toolDock(ToolDialog::TrackList)->raise();
+    QTest::qWait(20);
+    QImage rows = list->viewport()->grab().toImage();
+    rows.save(QString(PATHWEAVE_TEST_OUTPUT) + "/track_list.png");
+    for (const TrackRecord& track : app.model().tracks)
+        QVERIFY(countColour(rows, rows.rect(), track.colour) >= 50);
 }
 
 QTEST_MAIN(ViewPainterTest)
