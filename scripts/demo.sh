@@ -10,21 +10,30 @@ BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 DEMO_DIR="$BUILD_DIR/demo"
 
 # ---------------------------------------------------------------- logsplit
-# Split every example log into segment files. The logs are copied into the
-# demo folder first, since logsplit writes its files next to its input.
+# Split every example text log into segment files, and the real GPX
+# recordings too (logsplit takes several files; GPX is told by its content).
+# The inputs are copied into the demo folder first, since logsplit writes its
+# files next to its input.
 LOGSPLIT="$BUILD_DIR/converter/logsplit"
 if [ ! -x "$LOGSPLIT" ]; then
     echo "demo: $LOGSPLIT not found; build first (make demo does)" >&2
     exit 1
 fi
 mkdir -p "$DEMO_DIR"
-rm -f "$DEMO_DIR"/*.seg
+rm -f "$DEMO_DIR"/*.seg "$DEMO_DIR"/*.gpx
 for log in "$ROOT"/examples/*.txt; do
     cp "$log" "$DEMO_DIR/"
     name=$(basename "$log")
     printf 'logsplit %s: ' "$name"
     (cd "$DEMO_DIR" && "$LOGSPLIT" "$name")
 done
+RECORDINGS=(Guichet_asc_suunto.gpx Guichet_asc_orux.gpx Guichet_asc_strava_slow.gpx)
+for gpx in "${RECORDINGS[@]}"; do
+    cp "$ROOT/examples/routage/$gpx" "$DEMO_DIR/"
+done
+printf 'logsplit %s: ' "${RECORDINGS[*]}"
+(cd "$DEMO_DIR" && "$LOGSPLIT" "${RECORDINGS[@]}" | tr '\n' ' ')
+echo
 echo
 echo "Segment files written to $DEMO_DIR:"
 for seg in "$DEMO_DIR"/*.seg; do
@@ -33,13 +42,15 @@ for seg in "$DEMO_DIR"/*.seg; do
 done
 
 # ---------------------------------------------------------------- Pathweave
-# (added by the application's work: a project over the segment files above)
-# One merging block over the three recordings of the Guichet climb, all in one
+# (added by the application's work: a project over the GPX recordings)
+# One merging block over three recordings of the Guichet climb, all in one
 # direction: the watch's full recording is the primary track, the phone's and
 # the other day's the secondaries; the block has the default matching and
-# merging filters, the chains are empty. The project stores the tracks
-# relative to its folder. Then the headless forms of Pathweave export the
-# merged track and render two views.
+# merging filters, the chains are empty. The tracks are the GPX files
+# themselves, stored relative to the project's folder; they lie in the grid of
+# the first one (UTM zone 31 north). Then the headless forms of Pathweave
+# export the merged track (as a segment file and as GPX for map tools) and
+# render two views.
 PATHWEAVE="$BUILD_DIR/ui/Pathweave"
 TESTDATA="$BUILD_DIR/tests/app/pathweave_testdata"
 if [ ! -x "$PATHWEAVE" ] || [ ! -x "$TESTDATA" ]; then
@@ -48,15 +59,18 @@ if [ ! -x "$PATHWEAVE" ] || [ ! -x "$TESTDATA" ]; then
 fi
 PROJECT="$DEMO_DIR/guichet_climb.gpr"
 "$TESTDATA" project "$PROJECT" --relative \
-    "$DEMO_DIR/guichet_climb_dmm_guichet_asc_suunto_20220209_0.seg" \
-    "$DEMO_DIR/guichet_climb_dmm_guichet_asc_orux_20220209_0.seg" \
-    "$DEMO_DIR/guichet_climb_dmm_guichet_asc_strava_20220106_0.seg"
+    "$DEMO_DIR/Guichet_asc_suunto.gpx" \
+    "$DEMO_DIR/Guichet_asc_orux.gpx" \
+    "$DEMO_DIR/Guichet_asc_strava_slow.gpx"
 echo
-echo "Project (one merging block, primary + 2 secondary tracks): $PROJECT"
+echo "Project (one merging block, primary + 2 secondary GPX tracks): $PROJECT"
 
 MERGED="$DEMO_DIR/guichet_climb_merged.seg"
 "$PATHWEAVE" --export-merged="$MERGED" --block=1 "$PROJECT"
 echo "Merged track: $MERGED ($(( ($(stat -c %s "$MERGED") - 8) / 52 )) points)"
+MERGED_GPX="$DEMO_DIR/guichet_climb_merged.gpx"
+"$PATHWEAVE" --export-merged="$MERGED_GPX" --block=1 "$PROJECT"
+echo "Merged track as GPX 1.1: $MERGED_GPX ($(grep -c '<trkpt ' "$MERGED_GPX") points)"
 for mode in 0 5; do
     png="$DEMO_DIR/guichet_climb_mode$mode.png"
     keep=()
