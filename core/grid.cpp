@@ -116,7 +116,12 @@ bool inReach(int epsg, double latitude, double longitude) {
     // The other pole's stereographic projection would put the point there.
     if (zone == 0)
         return north ? latitude >= 0.0 : latitude <= 0.0;
-    double offset = GeographicLib::Math::AngDiff(centralMeridian(zone), longitude);
+    // Called for every point read: plain arithmetic instead of a remainder.
+    double offset = std::fmod(longitude, 360.0) - centralMeridian(zone);
+    if (offset > 180.0)
+        offset -= 360.0;
+    else if (offset < -180.0)
+        offset += 360.0;
     return std::abs(offset) <= kMaxUtmLongitudeOffset;
 }
 

@@ -283,18 +283,18 @@ void RecordingParser::fail(const std::string& reason) {
 
 std::optional<Kind> RecordingParser::childKind(Kind parent, const char* name) const {
     // Only elements of the root's namespace count; extensions live in others.
-    std::string_view local = name;
+    const char* local = name;
     if (!rootNamespace_.empty()) {
-        if (local.size() <= rootNamespace_.size() ||
-            local.compare(0, rootNamespace_.size(), rootNamespace_) != 0 ||
-            local[rootNamespace_.size()] != kNamespaceSeparator)
+        // The name is at least as long as the namespace when the strncmp passes.
+        if (std::strncmp(name, rootNamespace_.c_str(), rootNamespace_.size()) != 0 ||
+            name[rootNamespace_.size()] != kNamespaceSeparator)
             return std::nullopt;
-        local.remove_prefix(rootNamespace_.size() + 1);
-    } else if (local.find(kNamespaceSeparator) != std::string_view::npos) {
+        local += rootNamespace_.size() + 1;
+    } else if (std::strchr(name, kNamespaceSeparator) != nullptr) {
         return std::nullopt;
     }
     for (const Child& child : kChildren)
-        if (child.parent == parent && local == child.name)
+        if (child.parent == parent && std::strcmp(local, child.name) == 0)
             return child.kind;
     return std::nullopt;
 }
