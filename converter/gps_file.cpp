@@ -13,6 +13,7 @@
 
 #include "converter/data_parser.h"
 #include "converter/line_reader.h"
+#include "core/grid.h"
 
 const char* const kModePattern = "M +{[DMUT]+}[^DMUT]*";
 const char* const kLogStartPattern = "N +New +Track +Log +Start +- {[^,]*},?*";
@@ -294,6 +295,7 @@ bool TextLogReader::readDmmPoint(const char* line, ParserCaptures& captures) {
     projectToUtm(latitude, longitude, file_.utmZone, file_.utmNorth, easting, northing);
     GPSPoint point;
     point.setUtm(northing, easting, altitude);
+    point.setGrid(grid::epsgCode(file_.utmZone, file_.utmNorth));
     addPoint(point);
     return true;
 }

@@ -413,6 +413,9 @@ TEST_F(Logsplit, DmmLogGivesPointsInUtmMetres) {
     EXPECT_NEAR((*buffer)[0].east, 614803.453584582, 1e-6);
     EXPECT_NEAR((*buffer)[0].north, 5451524.004713913, 1e-6);
     EXPECT_EQ((*buffer)[0].altitude, 345.6);
+    // The point knows its grid (UTM 33 north); a text log holds no time.
+    EXPECT_EQ((*buffer)[0].reserved[0], 32633);
+    EXPECT_EQ((*buffer)[0].reserved[1], 0);
 }
 
 // The bundled example: three recordings, each a track log of one segment,
