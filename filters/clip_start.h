@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "core/text.h"
 #include "filters/config_interface.h"
 
@@ -19,7 +22,8 @@ class ClipStartFilter : public ProcessingFilter<GPSPoint> {
 
     PointBufferHolder process(PointBufferHolder input) override;
 
-    // Index of the first point kept from `points`.
+    // Index of the first point kept from `points`; kClipRefused when the
+    // search would take more steps than the work budget allows.
     size_t firstKept(const Buffer<GPSPoint>& points) const;
 
     float maxDistance;
@@ -27,6 +31,13 @@ class ClipStartFilter : public ProcessingFilter<GPSPoint> {
     int32_t skipCount;
     int32_t initialLength;
 };
+
+// The search for the first kept point takes at most this many steps per point
+// of the work budget's track points (core/work_budget.h) before it is refused.
+constexpr uint64_t kClipStepsPerPoint = 16;
+constexpr size_t kClipRefused = SIZE_MAX;
+// The message of a refused search.
+std::string clipStartRefusedText(const std::string& trackName);
 
 class ConfClipStartFilter : public ClipStartFilter, public ConfigInterface {
   public:

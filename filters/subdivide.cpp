@@ -1,11 +1,13 @@
 #include "filters/subdivide.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
 #include "core/messages.h"
 #include "core/text.h"
+#include "core/work_budget.h"
 
 std::string subdivideOutOfMemoryText(const std::string& trackName, float step) {
     char stepText[32];
@@ -13,6 +15,19 @@ std::string subdivideOutOfMemoryText(const std::string& trackName, float step) {
     return text::format(
         "Nedostatek paměti pro zjemnění trasy \"%1\" s krokem %2; trasa nebude zobrazena.",
         {trackName, stepText});
+}
+
+size_t subdividedPointBound(const Buffer<GPSPoint>& in, float step) {
+    if (in.empty())
+        return 0;
+    double total = static_cast<double>(in.size());
+    if (step > 0.0f)
+        for (size_t k = 1; k < in.size(); ++k) {
+            double d = planarDistance(in[k - 1], in[k]);
+            if (d > step && std::isfinite(d))
+                total += d / step * 1.001 + 2.0;
+        }
+    return total >= 1.8e19 ? SIZE_MAX : static_cast<size_t>(total);
 }
 
 namespace {
@@ -25,7 +40,8 @@ void subdivide(const Buffer<GPSPoint>& in, float s, GPSPointBuffer& out) {
         const GPSPoint& p = *it;
         // Inserted points allowed in this gap: its length in steps, with room for
         // the float rounding of the ratio. It ends gaps that can make no progress
-        // (a step below the coordinates' resolution).
+        // (a step below the coordinates' resolution). subdividedPointBound adds
+        // up the same allowances.
         double budget = -1.0;
         for (;;) {
             const GPSPoint& l = out.elements.back();
@@ -33,11 +49,8 @@ void subdivide(const Buffer<GPSPoint>& in, float s, GPSPointBuffer& out) {
             // A gap of unknown or infinite length has no points to interpolate.
             if (!(d > s) || !std::isfinite(d))
                 break;
-            if (budget < 0.0) {
+            if (budget < 0.0)
                 budget = d / s * 1.001 + 2.0;
-                if (static_cast<double>(out.size()) + budget > kMaxSubdividedPoints)
-                    throw std::bad_alloc();
-            }
             if (budget < 1.0)
                 break;
             budget -= 1.0;
@@ -58,6 +71,12 @@ PointBufferHolder SubdivideFilter::process(PointBufferHolder input) {
     if (!input || input->empty())
         return PointBufferHolder();
     std::string name = bufferName(input.get());
+    // The whole output's size is known before anything is made: above the
+    // work budget it is refused like a failed allocation.
+    if (subdividedPointBound(*input, step) > workBudget().trackPoints) {
+        showMessage(PW_TEXT("Chyba"), subdivideOutOfMemoryText(name, step));
+        return PointBufferHolder();
+    }
     try {
         RefCounterHolder<GPSPointBuffer> out(new GPSPointBuffer);
         out->name = name;

@@ -18,9 +18,10 @@ class SubdivideFilter : public ProcessingFilter<GPSPoint> {
     float step;
 };
 
-// Outputs that would exceed this many points are refused like a failed
-// allocation (about 2.7 GB of points), before the memory is taken.
-constexpr size_t kMaxSubdividedPoints = size_t(1) << 25;
+// The most points subdividing `input` with `step` can give, found before any is
+// made; an output above the work budget's track points (core/work_budget.h) is
+// refused like a failed allocation.
+size_t subdividedPointBound(const Buffer<GPSPoint>& input, float step);
 
 // The message shown when subdivision runs out of memory.
 std::string subdivideOutOfMemoryText(const std::string& trackName, float step);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 #include <vector>
+
+#include "core/messages.h"
+#include "core/work_budget.h"
 
 namespace {
 
@@ -117,10 +119,44 @@ void DefaultMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
     out.reset();
     if (!primary || primary->empty())
         return;
+    // Everything below is sized by these points; above the budget the merge
+    // is refused before any of it is made.
+    const size_t work = mergeWorkPoints(primary.get(), pairs.get());
+    if (work > workBudget().blockPoints) {
+        if (refused_.first(work))
+            showMessage(PW_TEXT("Chyba"), mergeOutOfMemoryText(work));
+        return;
+    }
+
+    // The distinct indices of the primary track in ascending order, each with
+    // its first point: the output's points, one per slot.
+    std::vector<std::pair<int32_t, uint32_t>> slots;
+    slots.reserve(primary->size());
+    for (size_t k = 0; k < primary->size(); ++k)
+        slots.emplace_back((*primary)[k].index, static_cast<uint32_t>(k));
+    std::stable_sort(slots.begin(), slots.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    slots.erase(std::unique(slots.begin(), slots.end(),
+                            [](const auto& x, const auto& y) { return x.first == y.first; }),
+                slots.end());
+    auto slotOf = [&slots](int32_t index) -> int64_t {
+        auto it = std::lower_bound(
+            slots.begin(), slots.end(), index,
+            [](const std::pair<int32_t, uint32_t>& slot, int32_t i) { return slot.first < i; });
+        return it != slots.end() && it->first == index ? it - slots.begin() : -1;
+    };
 
     // What each secondary track says about each primary point: one mean
-    // position per occurrence of the point in a correspondence.
-    std::map<int32_t, std::vector<Position>> collected;
+    // position per occurrence of the point in a correspondence, in the order
+    // met. A slot named in a correspondence is merged even when no secondary
+    // point was found for it.
+    struct Said {
+        uint32_t slot;
+        Position position;
+    };
+    std::vector<Said> said;
+    std::vector<uint8_t> named(slots.size(), 0);
+    std::vector<uint32_t> counts(slots.size() + 1, 0);
     if (pairs) {
         for (const MatchPair<GPSPoint>& pair : *pairs) {
             if (!pair.crossInfos || !pair.points || pair.crossInfos->empty() ||
@@ -129,7 +165,10 @@ void DefaultMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
             const FirstByIndex secondary(*pair.points);
             for (const CrossInfo<GPSPoint>& info : *pair.crossInfos) {
                 for (const GPSPoint& p : info.primaryPoints) {
-                    std::vector<Position>& entry = collected[p.index];
+                    const int64_t slot = slotOf(p.index);
+                    if (slot < 0)
+                        continue;  // no primary point of that index: nothing to merge
+                    named[static_cast<size_t>(slot)] = 1;
                     double north = 0.0;
                     double east = 0.0;
                     int count = 0;
@@ -140,42 +179,48 @@ void DefaultMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
                             ++count;
                         }
                     }
-                    if (count > 0)
-                        entry.push_back({north / count, east / count});
+                    if (count > 0) {
+                        said.push_back(
+                            {static_cast<uint32_t>(slot), {north / count, east / count}});
+                        ++counts[static_cast<size_t>(slot) + 1];
+                    }
                 }
             }
         }
     }
+    // Grouped by slot, each group in the order met (a counting sort).
+    for (size_t k = 1; k < counts.size(); ++k)
+        counts[k] += counts[k - 1];
+    std::vector<Position> grouped(said.size());
+    {
+        std::vector<uint32_t> next(counts.begin(), counts.end() - 1);
+        for (const Said& entry : said)
+            grouped[next[entry.slot]++] = entry.position;
+    }
+    said = {};
 
-    // A robust mean per collected primary point.
-    const FirstByIndex primaryPoints(*primary);
-    std::map<int32_t, GPSPoint> merged;
+    auto* result = new GPSPointBuffer;
+    out = result;
     std::vector<double> norths, easts, distances;
-    for (const auto& [index, positions] : collected) {
-        const GPSPoint* p = primaryPoints.find(index);
-        if (p == nullptr)
+    for (size_t slot = 0; slot < slots.size(); ++slot) {
+        const GPSPoint& p = (*primary)[slots[slot].second];
+        if (!named[slot]) {
+            result->push_back(p);  // the rest of the primary track as it is
             continue;
-        norths.assign(1, p->north);
-        easts.assign(1, p->east);
-        for (const Position& q : positions) {
-            norths.push_back(q.north);
-            easts.push_back(q.east);
+        }
+        // A robust mean of the point's own position and what was said of it.
+        norths.assign(1, p.north);
+        easts.assign(1, p.east);
+        for (uint32_t k = counts[slot]; k < counts[slot + 1]; ++k) {
+            norths.push_back(grouped[k].north);
+            easts.push_back(grouped[k].east);
         }
         double north = robustMean(norths, deviationS, dampingS, minTracksS, distances);
         double east = robustMean(easts, deviationD, dampingD, minTracksD, distances);
         GPSPoint point;
         point.setUtm(north, east, 0.0);
-        merged.emplace_hint(merged.end(), index, point);
+        result->push_back(point);
     }
-
-    // The rest of the primary track as it is.
-    for (const GPSPoint& p : *primary)
-        merged.emplace(p.index, p);
-
-    auto* result = new GPSPointBuffer;
-    out = result;
-    for (const auto& entry : merged)
-        result->push_back(entry.second);
     result->recompute(GPSPointBuffer::RecomputeIndices);
     result->recompute(GPSPointBuffer::RecomputeDistances);
 }

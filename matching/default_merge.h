@@ -5,6 +5,7 @@
 #include "core/buffer.h"
 #include "core/match_pair.h"
 #include "core/text.h"
+#include "core/work_budget.h"
 #include "filters/config_interface.h"
 #include "filters/merging_filter.h"
 
@@ -25,6 +26,9 @@ class DefaultMergeFilter : public MergingFilter<GPSPoint> {
     float deviationS = 0.0f;
     float dampingS = 7.0f;
     int32_t minTracksS = 6;
+
+  private:
+    BudgetRefusals refused_;  // merge sizes refused by the work budget
 };
 
 // The default merge as the user picks and edits it.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/messages.h"
+
 namespace robust {
 
 namespace {
@@ -694,6 +696,14 @@ void RobustMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
     out.reset();
     if (!primary || primary->empty())
         return;
+    // Every pass goes over all the points: the budget bounds them together.
+    const size_t work = mergeWorkPoints(primary.get(), pairs.get()) *
+                        static_cast<size_t>(std::max<int32_t>(passes, 1));
+    if (work > workBudget().blockPoints) {
+        if (refused_.first(work))
+            showMessage(PW_TEXT("Chyba"), mergeOutOfMemoryText(work));
+        return;
+    }
     robust::Parameters parameters;
     parameters.gate = gate;
     parameters.passes = passes;

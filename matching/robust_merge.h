@@ -5,6 +5,8 @@
 
 #include "core/buffer.h"
 #include "core/match_pair.h"
+#include "core/text.h"
+#include "core/work_budget.h"
 #include "filters/config_interface.h"
 #include "filters/merging_filter.h"
 
@@ -38,6 +40,9 @@ class RobustMergeFilter : public MergingFilter<GPSPoint> {
     int32_t passes = 2;         // 1: around the primary; more: again around the result
     float huber = 1.5f;         // Huber threshold in robust standard deviations
     int32_t mergeAltitude = 1;  // 0 keeps the primary's altitude
+
+  private:
+    BudgetRefusals refused_;  // merge sizes refused by the work budget
 };
 
 namespace robust {
