@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "app/computation_guard.h"
 #include "app/model_changes.h"
 #include "app/track_export.h"
 #include "app/track_file.h"
@@ -809,7 +810,10 @@ RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeMergedTrack(int32_t 
 void ApplicationModel::saveBlockResult(int32_t id) {
     if (id == -1 || findBlock(id) == nullptr)
         return;
-    PointBufferHolder result = computeMergedTrack(id);
+    PointBufferHolder result;
+    ComputationGuard guard;
+    if (!guard.run([&] { result = computeMergedTrack(id); }))
+        return;  // reported by the guard
     if (!result || result->empty()) {
         ui_->messageBox("", kIncompleteBlockText);
         return;

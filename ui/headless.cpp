@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/application_model.h"
+#include "app/computation_guard.h"
 #include "app/merge_report.h"
 #include "app/track_export.h"
 #include "core/atomic_file.h"
@@ -378,7 +379,10 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
         ui.messageBox("Error", segmentSaveFailedText(out, file.errorText()));
         return ExitFailed;
     }
-    return ExitOk;
+    // As the exports: a picture of a project whose tracks did not all load
+    // is written, but it is not a clean result. The display may have read the
+    // tracks while the project loaded, so every message since counts.
+    return ui.messageCount() == 0 ? ExitOk : ExitFailed;
 }
 
 }  // namespace
@@ -472,6 +476,20 @@ int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const Co
 
 }  // namespace
 
+namespace {
+
+// Runs one form; memory that runs out anywhere in it (a report, the
+// recordings of --merge) ends it with a message and status 1.
+template <class Form>
+int guarded(Form form) {
+    int status = ExitFailed;
+    ComputationGuard guard;
+    guard.run([&] { status = form(); });
+    return status;
+}
+
+}  // namespace
+
 int runHeadless(const CommandLine& line) {
     HeadlessUserInterface ui;
     // Messages of the filters and segment files reach the same lines.
@@ -483,22 +501,22 @@ int runHeadless(const CommandLine& line) {
     {
         ApplicationModel model(&ui);
         if (line.form == CommandLine::Form::Merge) {
-            status = mergeRecordings(model, ui, line);
+            status = guarded([&] { return mergeRecordings(model, ui, line); });
         } else if (!model.loadProject(pathBytes(line.project))) {
             status = ExitUnreadableProject;
         } else {
             switch (line.form) {
                 case CommandLine::Form::ExportMerged:
-                    status = exportMerged(model, ui, line);
+                    status = guarded([&] { return exportMerged(model, ui, line); });
                     break;
                 case CommandLine::Form::ExportTrack:
-                    status = exportTrack(model, ui, line);
+                    status = guarded([&] { return exportTrack(model, ui, line); });
                     break;
                 case CommandLine::Form::Render:
-                    status = renderView(model, ui, line);
+                    status = guarded([&] { return renderView(model, ui, line); });
                     break;
                 case CommandLine::Form::Report:
-                    status = blockQuality(model, ui, line);
+                    status = guarded([&] { return blockQuality(model, ui, line); });
                     break;
                 default:
                     status = ExitUsage;

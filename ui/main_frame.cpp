@@ -12,6 +12,7 @@
 #include <QStatusBar>
 
 #include "app/application_model.h"
+#include "app/computation_guard.h"
 #include "app/display_manager.h"
 #include "core/text.h"
 #include "ui/cdc_display_interface.h"
@@ -20,6 +21,13 @@
 #include "ui/view_texts.h"
 
 namespace {
+
+// Painting and fitting compute what they show; memory that runs out there
+// ends that computation with one message, not the program with unsaved work.
+ComputationGuard& viewGuard() {
+    static ComputationGuard guard;
+    return guard;
+}
 
 // True when painting now will have to run filters, matching or merging.
 bool paintNeedsComputation(const DataToDisplayManager& dm) {
@@ -101,7 +109,7 @@ void CChildView::selectMode(int mode) {
         // The first fit of a mode used the last picture's plot area; this
         // one takes the mode's own labels into account.
         if (fresh && dm->currentView().valid)
-            ViewPainter::fit(*dm, size(), font(), false);
+            viewGuard().run([&] { ViewPainter::fit(*dm, size(), font(), false); });
         plot_ = QRect();
     }
     repaintNow();
@@ -111,7 +119,7 @@ void CChildView::fit(bool keepProportions) {
     if (DataToDisplayManager* dm = manager()) {
         BusyCursor busy(paintNeedsComputation(*dm));
         DeferredMessages held;
-        ViewPainter::fit(*dm, size(), font(), keepProportions);
+        viewGuard().run([&] { ViewPainter::fit(*dm, size(), font(), keepProportions); });
         plot_ = QRect();
     }
     repaintNow();
@@ -129,7 +137,8 @@ void CChildView::paintEvent(QPaintEvent*) {
     // Messages of the filters (a segment file that cannot be read) open after
     // painting.
     DeferredMessages held;
-    plot_ = ViewPainter::paint(painter, *dm, size(), devicePixelRatioF()).plot;
+    viewGuard().run(
+        [&] { plot_ = ViewPainter::paint(painter, *dm, size(), devicePixelRatioF()).plot; });
     emit painted();
 }
 
@@ -279,11 +288,13 @@ void CMainFrame::onTimer(int id) {
         if (DataToDisplayManager* dm = model_.displayManager.get()) {
             BusyCursor busy(!dm->trackDisplays.empty());
             DeferredMessages held;
-            dm->refreshAll();
-            // Tracks shown for the first time (a project loaded, files added)
-            // fill the view instead of lying somewhere outside it.
-            if (!dm->currentView().valid && !dm->trackDisplays.empty())
-                ViewPainter::fit(*dm, view_->size(), view_->font(), false);
+            viewGuard().run([&] {
+                dm->refreshAll();
+                // Tracks shown for the first time (a project loaded, files added)
+                // fill the view instead of lying somewhere outside it.
+                if (!dm->currentView().valid && !dm->trackDisplays.empty())
+                    ViewPainter::fit(*dm, view_->size(), view_->font(), false);
+            });
         }
         view_->repaintNow();
     } else if (id == kRepaintTimer) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "app/application_model.h"
 #include "core/segment_file.h"
+#include "filters/subdivide.h"
 #include "ui/argument_bytes.h"
 
 extern char** environ;
@@ -33,7 +35,8 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-pid_t startPathweave(const std::vector<std::string>& args, const fs::path& errFile) {
+pid_t startPathweave(const std::vector<std::string>& args, const fs::path& errFile,
+                     long long addressSpace = -1) {
     std::vector<std::string> all = {PATHWEAVE_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -46,6 +49,12 @@ pid_t startPathweave(const std::vector<std::string>& args, const fs::path& errFi
         if (err < 0 || ::dup2(err, 2) < 0)
             ::_exit(120);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (addressSpace > 0) {
+            struct rlimit limit = {static_cast<rlim_t>(addressSpace),
+                                   static_cast<rlim_t>(addressSpace)};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(122);
+        }
         ::execve(PATHWEAVE_PATH, argv.data(), environ);
         ::_exit(121);
     }
@@ -54,15 +63,18 @@ pid_t startPathweave(const std::vector<std::string>& args, const fs::path& errFi
 
 struct RunResult {
     int status = -1;
+    int signal = 0;
     std::string err;
 };
 
-RunResult runPathweave(const std::vector<std::string>& args, const fs::path& errFile) {
-    pid_t pid = startPathweave(args, errFile);
+RunResult runPathweave(const std::vector<std::string>& args, const fs::path& errFile,
+                       long long addressSpace = -1) {
+    pid_t pid = startPathweave(args, errFile, addressSpace);
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
     RunResult run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     run.err = slurp(errFile);
     return run;
 }
@@ -219,6 +231,59 @@ TEST_F(HeadlessFiles, KilledExportsLeaveNoPartialFile) {
     if (fs::exists(out)) {
         EXPECT_EQ(slurp(out), complete);
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Regression: with several tracks under a memory limit, std::bad_alloc
+// escaped the merge and the program aborted. Five tracks whose merging chain
+// subdivides each into 3 million points (within the work budget) now run out
+// of memory with a message and exit status 1, wherever the memory ends.
+TEST_F(HeadlessFiles, MemoryThatRunsOutIsReportedNotAborted) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    ApplicationModel model;
+    for (int t = 0; t < 5; ++t) {
+        GPSPointBuffer track;
+        for (int i = 0; i < 2; ++i) {
+            GPSPoint p;
+            p.setUtm(5400000.0 + t, 450000.0 + 30000.0 * i, 200.0);
+            track.push_back(p);
+        }
+        fs::path seg = dir / ("t" + std::to_string(t) + ".seg");
+        ASSERT_TRUE(writeSegmentFile(seg.string(), track));
+        TrackRecord record;
+        record.id = model.nextTrackId++;
+        record.path = seg.string();
+        model.tracks.push_back(record);
+    }
+    model.mergingChain.append(new ConfSubdivideFilter(0.01f));
+    MergingBlock block;
+    block.id = model.nextBlockId++;
+    block.primaryTrackId = 1;
+    block.secondaryTrackIds = {2, 3, 4, 5};
+    block.matchingFilter = model.filterPrototypes.prototypes()[7]->cloneMatchingFilter();
+    block.mergingFilter = model.filterPrototypes.prototypes()[8]->cloneMergingFilter();
+    model.blocks.push_back(block);
+    ASSERT_TRUE(model.saveProject((dir / "big.gpr").string()));
+    model.shutdown();
+
+    RunResult run = runPathweave({"--export-merged=" + (dir / "merged.seg").string(), "--block=1",
+                                  (dir / "big.gpr").string()},
+                                 errFile, 1ll << 30);
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Nedostatek paměti"), std::string::npos) << run.err;
 }
 
 }  // namespace
