@@ -20,6 +20,8 @@ constexpr size_t kWindow = 8;
 // From the second pass on, the merged line gets a node at least every this
 // many metres.
 constexpr double kMaxSpacing = 8.0;
+// Altitudes below this (metres) are taken for an altimeter's offset.
+constexpr double kLowestLand = -10.0;
 // Between two nodes, a way this much longer than the straight line is taken
 // from the recordings.
 constexpr double kDetourFactor = 1.2;
@@ -456,7 +458,23 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
             offsetOf[r] = median(offsets);
             levels.push_back(offsetOf[r]);
         }
-        const double level = median(levels);
+        // The common level is one recording's own (never the mean of two
+        // that disagree). With an even count the two middle levels are
+        // equally likely; the one that leaves fewer altitudes below sea
+        // level wins, since an altimeter off by a constant shows as such.
+        std::sort(levels.begin(), levels.end());
+        double level = levels.empty() ? 0.0 : levels[(levels.size() - 1) / 2];
+        if (levels.size() >= 2 && levels.size() % 2 == 0) {
+            const double other = levels[levels.size() / 2];
+            auto belowSea = [&](double at) {
+                size_t below = 0;
+                for (size_t j = 0; j < nodeCount; ++j)
+                    below += mergedAlt[j] + at < kLowestLand;
+                return below;
+            };
+            if (belowSea(other) < belowSea(level))
+                level = other;
+        }
         for (size_t r = 0; r < count; ++r)
             shift[r] = level - offsetOf[r];
         std::vector<double> zeros;
