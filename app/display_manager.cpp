@@ -6,6 +6,8 @@
 
 #include "app/display_calc_bounds.h"
 #include "app/normal_display_filter.h"
+#include "app/spread_band.h"
+#include "matching/robust_merge.h"
 
 namespace {
 
@@ -305,6 +307,9 @@ void DataToDisplayManager::paint(DisplaySurface& dc) {
     for (BlockDisplay& block : blockDisplays) {
         PointBufferHolder merged = mergedTrack(block, evaluation);
         window->currentColour = block.mergedColour;
+        if (merged && showSpread && mode == AxisEastNorth &&
+            dynamic_cast<RobustMergeFilter*>(block.mergingFilter.get()) != nullptr)
+            drawSpreadBand(*merged, *target, subduedColour(block.mergedColour));
         if (merged)
             painter->drawPoints(merged, target);
     }

@@ -148,4 +148,7 @@ class DataToDisplayManager {
     // Choices of the view menu, not stored in projects.
     bool showCorrespondences = true;
     bool showLegend = true;
+    // The spread band of merged tracks that carry one (robust merge), in the
+    // plan view.
+    bool showSpread = true;
 };

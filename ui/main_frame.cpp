@@ -223,6 +223,7 @@ CMainFrame::CMainFrame(ApplicationModel& model)
     popups[1].items.push_back({0, QString()});
     popups[1].items.push_back({CommandShowLegend, tr("Legenda")});
     popups[1].items.push_back({CommandShowCorrespondences, tr("Spojnice odpovídajících si bodů")});
+    popups[1].items.push_back({CommandShowSpread, tr("Rozptyl sloučené trasy")});
     menu_ = std::make_unique<CommandMenu>(menuBar(), popups, [this](int id) { onCommand(id); });
     // Each mode says what it shows, its short name beside it, and the
     // current one is checked.
@@ -235,7 +236,7 @@ CMainFrame::CMainFrame(ApplicationModel& model)
         action->setCheckable(true);
         modes->addAction(action);
     }
-    for (int id : {CommandShowLegend, CommandShowCorrespondences}) {
+    for (int id : {CommandShowLegend, CommandShowCorrespondences, CommandShowSpread}) {
         menu_->action(id)->setCheckable(true);
         menu_->action(id)->setChecked(true);
     }
@@ -332,6 +333,11 @@ void CMainFrame::onCommand(int id) {
                 bool on = menu_->action(id)->isChecked();
                 (id == CommandShowLegend ? dm->showLegend : dm->showCorrespondences) = on;
             }
+            view_->repaintNow();
+            break;
+        case CommandShowSpread:
+            if (DataToDisplayManager* dm = model_.displayManager.get())
+                dm->showSpread = menu_->action(id)->isChecked();
             view_->repaintNow();
             break;
         default:

@@ -26,6 +26,7 @@ enum MainCommand {
     // View switches of the "&Zobrazení" menu.
     CommandShowLegend = 33401,
     CommandShowCorrespondences = 33402,
+    CommandShowSpread = 33403,
 };
 // The frame's two timers: refresh everything, or only repaint.
 constexpr int kRefreshTimer = 1234;

@@ -5,6 +5,7 @@
 
 #include "app/display_manager.h"
 #include "display_fakes.h"
+#include "matching/robust_merge.h"
 
 using namespace displaytest;
 
@@ -522,6 +523,29 @@ TEST_F(DisplayManagerTest, TrackSummaryTellsPointsAndLengthOnceComputed) {
     EXPECT_EQ(summary->points, 3u);
     EXPECT_DOUBLE_EQ(summary->length, 11.0);
     EXPECT_FALSE(manager.trackSummary(1));
+}
+
+}  // namespace
+
+namespace {
+
+// The robust merge's spread is drawn as a band beside its merged track in the
+// plan view, subdued; other merges, other modes and the switched-off view
+// draw none.
+TEST_F(DisplayPaintTest, SpreadBandOfTheRobustMerge) {
+    auto bandLines = [this] {
+        std::vector<COLORREF> colours = paintColours();
+        return std::count(colours.begin(), colours.end(), subduedColour(kMerged));
+    };
+    EXPECT_EQ(bandLines(), 0);  // the counting merge carries no spread
+    block().mergingFilter = new ConfRobustMergeFilter;
+    block().mergedCache = new InvalidableGPSPointBufferHolder;
+    EXPECT_GT(bandLines(), 0);
+    manager.showSpread = false;
+    EXPECT_EQ(bandLines(), 0);
+    manager.showSpread = true;
+    manager.setMode(5);
+    EXPECT_EQ(bandLines(), 0);
 }
 
 }  // namespace
