@@ -255,13 +255,10 @@ bool RecordingParser::feedFromFile(FILE* file) {
 
 void RecordingParser::countLines(const char* data, size_t size) {
     const char* end = data + size;
-    const char* lastBreak = nullptr;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
-        ++endLine_;
-        lastBreak = p;
-    }
-    const char* tail = lastBreak ? lastBreak + 1 : data;
-    if (lastBreak)
+    endLine_ += std::count(data, end, '\n');
+    const void* last = ::memrchr(data, '\n', size);
+    const char* tail = last ? static_cast<const char*>(last) + 1 : data;
+    if (last)
         endColumn_ = 1;
     // Columns count characters: skip UTF-8 continuation bytes.
     endColumn_ += std::count_if(tail, end, [](char c) { return (c & 0xC0) != 0x80; });

@@ -189,6 +189,48 @@ TEST_F(GpxWriter, WithoutAGridOrATargetNothingIsWritten) {
     EXPECT_FALSE(isGpxOutputName("gpx"));
 }
 
+// Real recordings read, written and read again: the same latitude/longitude
+// within 1e-8 degrees, the same time, the elevation to the millimetre; and a
+// second write of what was read back gives the same bytes as the first.
+TEST_F(GpxWriter, RealRecordingsRoundTrip) {
+    const fs::path originals = fs::path(PATHWEAVE_SHARED_DATA) / "originals";
+    if (!fs::exists(originals))
+        GTEST_SKIP() << "no real recordings at " << originals;
+    for (const char* file : {"routage/Guichet_asc_orux.gpx", "routage/activity_8479892555.gpx",
+                             "routage/Corbeville_asc_suunto.gpx", "gpxpy/cerknicko-jezero.gpx",
+                             "average-tracks/test10a.gpx"}) {
+        SCOPED_TRACE(file);
+        RecordingReadResult first = readRecording((originals / file).string());
+        ASSERT_TRUE(first.ok()) << first.message;
+        std::deque<GPSPoint> points;
+        first.recording.points.moveFront(first.recording.points.size(), points);
+        GpxTrackOptions options;
+        options.creator = "Pathweave 0.1.0";
+        options.trackName = "round trip";
+        options.metadataTime = 1644400000;
+        std::string error;
+        ASSERT_TRUE(writeGpxTrack(path("once.gpx"), points, options, error)) << error;
+        RecordingReadResult again = readRecording(path("once.gpx"));
+        ASSERT_TRUE(again.ok()) << again.message;
+        ASSERT_EQ(again.recording.points.size(), points.size());
+        EXPECT_EQ(again.recording.grid, first.recording.grid);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const GPSPoint &p = points[i], &q = again.recording.points[i];
+            double lat1, lon1, lat2, lon2;
+            ASSERT_TRUE(grid::reverse(p.grid(), p.east, p.north, lat1, lon1));
+            ASSERT_TRUE(grid::reverse(q.grid(), q.east, q.north, lat2, lon2));
+            ASSERT_NEAR(lat2, lat1, 1e-8) << i;
+            ASSERT_NEAR(lon2, lon1, 1e-8) << i;
+            ASSERT_NEAR(q.altitude, p.altitude, 0.0005) << i;
+            ASSERT_EQ(q.time(), p.time()) << i;
+        }
+        std::deque<GPSPoint> back;
+        again.recording.points.moveFront(again.recording.points.size(), back);
+        ASSERT_TRUE(writeGpxTrack(path("twice.gpx"), back, options, error)) << error;
+        EXPECT_EQ(contents(path("twice.gpx")), contents(path("once.gpx")));
+    }
+}
+
 bool haveTool(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
