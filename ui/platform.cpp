@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <vector>
 
@@ -52,6 +53,14 @@ QStringList runFileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(request.owner);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // A name typed without an extension gets the one of the chosen file type
+    // ("ride" becomes ride.gpx under "GPX files (*.gpx)"), not always the first.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        static const QRegularExpression firstPattern("\\(\\*\\.([A-Za-z0-9]+)");
+        QRegularExpressionMatch match = firstPattern.match(f);
+        if (match.hasMatch())
+            dialog.setDefaultSuffix(match.captured(1));
+    });
     switch (request.mode) {
         case FileDialogRequest::Open:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
