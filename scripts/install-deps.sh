@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev
-          libgeographiclib-dev geographiclib-tools qt6-base-dev qt6-base-dev-tools libgl-dev
+          libgeographiclib-dev geographiclib-tools qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
           qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
           libexpat1-dev libtbb-dev gpsbabel libxml2-utils
           clang libclang-rt-14-dev python3 locales dpkg-dev)

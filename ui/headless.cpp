@@ -25,6 +25,7 @@
 #include "ui/argument_bytes.h"
 #include "ui/cdc_display_interface.h"
 #include "ui/language.h"
+#include "ui/map/headless_map.h"
 #include "ui/view_painter.h"
 
 namespace {
@@ -108,11 +109,16 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                "The primary recording of --merge (default: the one "
                                "agreeing best with the others).",
                                "FILE");
+    QCommandLineOption map("map",
+                           "Draw the map of an MBTiles file under the tracks of --render (plan "
+                           "view of a project whose tracks know their grid).",
+                           "FILE.mbtiles");
     for (const QCommandLineOption& option : {help, version, exportMerged, block, exportTrack, track,
                                              chain, utmZone, render, mode, size, keep, lang})
         parser.addOption(option);
     for (const QCommandLineOption& option : {report, merge, primary})
         parser.addOption(option);
+    parser.addOption(map);
     parser.addPositionalArgument("PROJECT.gpr", "The project file.", "[PROJECT.gpr]");
 
     auto fail = [&result](const QString& text) {
@@ -216,6 +222,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return fail("--utm-zone is a zone from 1 to 60 and N or S, for example 33N.");
     if (!onlyWith(mode, render) || !onlyWith(size, render) || !onlyWith(keep, render))
         return fail("--mode, --size and --keep-proportions belong to --render.");
+    if (!onlyWith(map, render))
+        return fail("--map belongs to --render.");
     if (forms == 0)
         return result;  // the window
 
@@ -263,6 +271,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 return fail(QString("--size allows 1 to %1 pixels a side.").arg(kMaxRenderSide));
         }
         result.keepProportions = parser.isSet(keep);
+        result.mapFile = parser.value(map);
+        if (parser.isSet(map) && result.mapFile.isEmpty())
+            return fail("--map needs an MBTiles file name.");
     }
     if (result.output.isEmpty())
         return fail("The output file name is empty.");
@@ -357,11 +368,16 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
         ui.messageBox(kFailedCaption, PW_TEXT("Na obrázek této velikosti není dost paměti."));
         return ExitFailed;
     }
+    HeadlessMap map(ui, line.mapFile);
+    if (!map.open(line.mode, model.projectGrid()))
+        return ExitFailed;
     {
         QPainter painter(&image);
         painter.setFont(font);
-        ViewPainter::paint(painter, manager, size);
+        ViewPainter::paint(painter, manager, size, 1.0, map.background());
     }
+    if (!map.readCleanly())
+        return ExitFailed;
     QByteArray png;
     {
         QBuffer buffer(&png);

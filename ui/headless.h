@@ -56,6 +56,7 @@ struct CommandLine {
     QString reportCsv;       // --report=FILE.csv: and write it as CSV
     QStringList recordings;  // the files of --merge
     QString primary;         // --primary of --merge, empty: chosen
+    QString mapFile;         // --map: an MBTiles file drawn under the plan view
 };
 
 // Reads the arguments (the program name first); needs no application object.

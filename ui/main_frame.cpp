@@ -16,6 +16,7 @@
 #include "app/display_manager.h"
 #include "core/text.h"
 #include "ui/cdc_display_interface.h"
+#include "ui/map/map_controller.h"
 #include "ui/platform.h"
 #include "ui/view_painter.h"
 #include "ui/view_texts.h"
@@ -137,8 +138,11 @@ void CChildView::paintEvent(QPaintEvent*) {
     // Messages of the filters (a segment file that cannot be read) open after
     // painting.
     DeferredMessages held;
-    viewGuard().run(
-        [&] { plot_ = ViewPainter::paint(painter, *dm, size(), devicePixelRatioF()).plot; });
+    viewGuard().run([&] {
+        plot_ = ViewPainter::paint(painter, *dm, size(), devicePixelRatioF(),
+                                   &frame_.map().background())
+                    .plot;
+    });
     emit painted();
 }
 
@@ -251,6 +255,8 @@ CMainFrame::CMainFrame(ApplicationModel& model)
     position_->setMinimumWidth(1);
     position_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(position_, 1);
+    map_ = new MapController(*this, *view_, *menuHolding(menu_->action(CommandFit)),
+                             [this] { return model_.projectGrid(); });
     setFocusProxy(view_);
 }
 

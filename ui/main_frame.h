@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class DataToDisplayManager;
 class CMainFrame;
+class MapController;
 
 // Menu command ids of the main frame.
 enum MainCommand {
@@ -87,6 +88,7 @@ class CMainFrame : public QMainWindow {
     CChildView& view() const { return *view_; }
     CommandMenu& menu() const { return *menu_; }
     const WindowTimers& timers() const { return timers_; }
+    MapController& map() const { return *map_; }
 
     // The status bar's readout of the position under the mouse.
     QLabel* positionLabel() const { return position_; }
@@ -118,4 +120,5 @@ class CMainFrame : public QMainWindow {
     WindowTimers timers_;
     QLabel* position_ = nullptr;
     QMenu* windowsMenu_ = nullptr;
+    MapController* map_ = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "app/display_manager.h"
 #include "ui/cdc_display_interface.h"
+#include "ui/map/map_background.h"
 #include "ui/view_texts.h"
 
 namespace {
@@ -302,7 +303,7 @@ void ViewPainter::fit(DataToDisplayManager& manager, QSize size, const QFont& fo
 }
 
 ViewPicture ViewPainter::paint(QPainter& painter, DataToDisplayManager& manager, QSize size,
-                               double pixelRatio) {
+                               double pixelRatio, MapBackground* map) {
     ViewPicture picture;
     const Layout l = layOut(manager, size, painter.fontMetrics());
     picture.plot = l.plot;
@@ -312,9 +313,16 @@ ViewPicture ViewPainter::paint(QPainter& painter, DataToDisplayManager& manager,
     painter.save();
     PainterSurface surface(painter);
     surface.place(l.plot.topLeft(), pixelRatio);
-    if (l.axes) {
+    if (l.axes || map != nullptr) {
         const ViewTransform view = manager.currentView();
-        surface.setBackgroundPainter([&l, view](QPainter& p) { drawGrid(p, l, view); });
+        const int mode = manager.getMode();
+        const Rect client = manager.getClientRect();
+        surface.setBackgroundPainter([&l, view, mode, client, map](QPainter& p) {
+            if (map != nullptr)
+                map->paint(p, mode, view, client);
+            if (l.axes)
+                drawGrid(p, l, view);
+        });
     }
     manager.paint(surface);
     painter.restore();

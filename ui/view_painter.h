@@ -10,6 +10,7 @@
 #include "app/axis_ticks.h"
 
 class DataToDisplayManager;
+class MapBackground;
 class QFontMetrics;
 class QPainter;
 
@@ -40,7 +41,8 @@ class ViewPainter {
                     bool keepProportions);
 
     // Stores the plot area as the manager's client rectangle, then paints.
-    // `pixelRatio` is the device pixels per pixel of the painter.
+    // `pixelRatio` is the device pixels per pixel of the painter; `map`, when
+    // given, draws under the grid and the data.
     static ViewPicture paint(QPainter& painter, DataToDisplayManager& manager, QSize size,
-                             double pixelRatio = 1.0);
+                             double pixelRatio = 1.0, MapBackground* map = nullptr);
 };
