@@ -398,7 +398,8 @@ int renderView(ApplicationModel& model, HeadlessUserInterface& ui, const Command
     // As the exports: a picture of a project whose tracks did not all load
     // is written, but it is not a clean result. The display may have read the
     // tracks while the project loaded, so every message since counts.
-    return ui.messageCount() == 0 ? ExitOk : ExitFailed;
+    // The map's notes (no map in this mode, tiles left blank) are no failure.
+    return ui.messageCount() == map.notes() ? ExitOk : ExitFailed;
 }
 
 }  // namespace

@@ -30,11 +30,17 @@ bool HeadlessMap::open(int mode, int epsg) {
     background_.setGridSource([epsg] { return epsg; });
     QString why = background_.whyNoMap(mode);
     if (!why.isEmpty()) {
+        ++notes_;
         ui_.messageBox(kMapCaption, utf8(why));
         return true;
     }
-    QObject::connect(source.get(), &TileSource::problem,
-                     [this](const QString& text) { ui_.messageBox(kMapCaption, utf8(text)); });
+    MbtilesTileSource* file = source.get();
+    QObject::connect(file, &TileSource::problem, [this, file](const QString& text) {
+        // A read error fails the run (readCleanly); a tile that does not decode is a note.
+        if (file->readError() != text)
+            ++notes_;
+        ui_.messageBox(kMapCaption, utf8(text));
+    });
     // The tiles' own colours: a report shows the map as it is.
     background_.setOptions(MapLayerOptions{1.0, true});
     background_.setShown(true);

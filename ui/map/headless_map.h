@@ -27,12 +27,16 @@ class HeadlessMap {
     MapBackground* background() { return drawn_ ? &background_ : nullptr; }
     // False when reading the file failed while painting (reported already).
     bool readCleanly() const;
+    // How many messages were notes rather than failures (why no map is
+    // drawn, tiles that do not decode).
+    int notes() const { return notes_; }
 
   private:
     UserInterface& ui_;
     QString file_;
     MapBackground background_;
     bool drawn_ = false;
+    int notes_ = 0;
 };
 
 // The caption of the map's messages on the command line.
