@@ -187,6 +187,12 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
+void CChildView::leaveEvent(QEvent* event) {
+    // No position while the mouse is elsewhere.
+    frame_.positionLabel()->clear();
+    QWidget::leaveEvent(event);
+}
+
 void CChildView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     DataToDisplayManager* dm = manager();

@@ -179,6 +179,7 @@ void QtUserInterface::showToolDialog(ToolDialog dialog) {
         placeToolWindows();
         dock->show();
         opened_[size_t(dialog)] = true;
+        raiseFirstTabs();
     }
 }
 
@@ -307,10 +308,18 @@ void QtUserInterface::placeToolWindows() {
     if (!twoGroups)
         place(ToolDialog::MatchingChain, ToolDialog::Blocks, std::nullopt);
     place(ToolDialog::MergingChain, ToolDialog::MatchingChain, std::nullopt);
-    // The first of each tab group in front.
-    for (ToolDialog d : {ToolDialog::TrackList, ToolDialog::MatchingChain})
-        if (QDockWidget* dock = toolDock(d))
-            dock->raise();
+}
+
+void QtUserInterface::raiseFirstTabs() {
+    // The first of each tab group in front: the track list, and the matching
+    // chain when it has a place of its own.
+    QDockWidget* tracks = toolDock(ToolDialog::TrackList);
+    QDockWidget* chain = toolDock(ToolDialog::MatchingChain);
+    if (chain != nullptr && !chain->isHidden() &&
+        (tracks == nullptr || !frame_->tabifiedDockWidgets(tracks).contains(chain)))
+        chain->raise();
+    if (tracks != nullptr && !tracks->isHidden())
+        tracks->raise();
 }
 
 void QtUserInterface::holdToolWindows(bool hold) {

@@ -68,6 +68,7 @@ class QtUserInterface : public UserInterface {
 
   private:
     QWidget* owner() const;
+    void raiseFirstTabs();
 
     ApplicationModel* model_ = nullptr;
     QPointer<CMainFrame> frame_;

@@ -68,6 +68,8 @@ void LayoutTest::firstStartFitsTheScreen() {
         // Its title is the tool window's own.
         QCOMPARE(dock->windowTitle(), app.ui().toolDialog(d)->windowTitle());
     }
+    // The track list is in front at first.
+    QVERIFY(app.ui().trackListDialog()->isVisible());
     // Each tool window in front in turn (tabbed ones share a place): every
     // button of it can be clicked, none is covered by anything else.
     for (ToolDialog d : all) {
