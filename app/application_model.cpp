@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/computation_guard.h"
+#include "app/merge_report.h"
 #include "app/model_changes.h"
 #include "app/track_export.h"
 #include "app/track_file.h"
@@ -24,6 +25,7 @@ const char* const kMatchingChainTitle =
     PW_TEXT("Aktivní filtry pro hledání odpovídajících si částí");
 const char* const kMergingChainTitle = PW_TEXT("Aktivní filtry pro slučováni");
 const char* const kEmptyTrackText = "Trasa nemá žádný bod.";
+const char* const kBlockReportCaption = "Kvalita sloučení";
 const char* const kIncompleteBlockText =
     PW_TEXT("Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.");
 const char* const kDeleteTracksCaption = "Smazat záznamy";
@@ -805,6 +807,17 @@ RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeMergedTrack(int32_t 
     PointBufferHolder result;
     merging->merge(primaryMerging, pairs, result);
     return result;
+}
+
+void ApplicationModel::showBlockReport(int32_t id) {
+    if (id == -1 || findBlock(id) == nullptr)
+        return;
+    MergeReport report = blockReport(*this, id);
+    if (!report.ok) {
+        ui_->messageBox("", kIncompleteBlockText);
+        return;
+    }
+    ui_->showReport(kBlockReportCaption, reportTable(report));
 }
 
 void ApplicationModel::saveBlockResult(int32_t id) {

@@ -94,6 +94,9 @@ class ApplicationModel {
     // "Uložit výsledek": merges the block afresh and asks where to save it
     // (a segment file, or GPX for map tools).
     void saveBlockResult(int32_t id);
+    // "Kvalita sloučení": the block's quality report (app/merge_report.h),
+    // computed afresh, in a window.
+    void showBlockReport(int32_t id);
     // "Přepočitat": rebuilds the whole pipeline.
     void recomputeBlocks();
 
@@ -212,6 +215,8 @@ class ApplicationModel {
 // Titles of the two chain dialogs, by chain index.
 extern const char* const kMatchingChainTitle;
 extern const char* const kMergingChainTitle;
+// Caption of the window of a block's quality report.
+extern const char* const kBlockReportCaption;
 // Message of "Uložit výsledek" when the block gives no merged track.
 extern const char* const kIncompleteBlockText;
 // Message of "Uložit jako GPX" when the track's output holds no point.

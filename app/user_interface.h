@@ -81,6 +81,11 @@ class UserInterface : public RedrawTarget {
 
     // Modal message box with one OK button and no owner window.
     virtual void messageBox(const std::string& caption, const std::string& text) = 0;
+    // A block's quality report as a table of fixed-width text; without a
+    // window of its own, a message box.
+    virtual void showReport(const std::string& caption, const std::string& table) {
+        messageBox(caption, table);
+    }
     // A question answered yes or no; without a person to ask, yes.
     virtual bool askYesNo(const std::string& /*caption*/, const std::string& /*text*/) {
         return true;

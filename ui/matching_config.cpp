@@ -41,6 +41,7 @@ DialogTemplate buildTemplate() {
         {1039, K::Button, "Vybrat filtr", 206, 173, 58, 14, 0},
         {1041, K::Button, "Nastavit filtr", 267, 173, 58, 14, 0},
         {1049, K::Button, "Uložit výsledek", 95, 211, 70, 14, 0},
+        {1050, K::Button, "Kvalita sloučení", 169, 211, 82, 14, 0},
         {1048, K::Button, "Přepočitat", 255, 211, 70, 14, 0},
     };
     return blocks;
@@ -77,7 +78,7 @@ void CMatchingConfig::showBlock(const std::optional<BlockView>& block) {
     for (int id : {NameId, MatchColourId, MatchSwatchId, MatchingFilterNameId, ChooseMatchingId,
                    ConfigureMatchingId, PrimaryId, ChoosePrimaryId, SecondaryListId, AddSecondaryId,
                    RemoveSecondaryId, MergedColourId, MergedSwatchId, MergingFilterNameId,
-                   ChooseMergingId, ConfigureMergingId, SaveResultId})
+                   ChooseMergingId, ConfigureMergingId, SaveResultId, ReportId})
         enableControl(id, false);
     if (!block)
         return;
@@ -98,6 +99,8 @@ void CMatchingConfig::showBlock(const std::optional<BlockView>& block) {
     enableControl(ConfigureMatchingId, block->matchingFilterName.has_value());
     enableControl(ConfigureMergingId, block->mergingFilterName.has_value());
     enableControl(SaveResultId,
+                  block->matchingFilterName.has_value() && block->mergingFilterName.has_value());
+    enableControl(ReportId,
                   block->matchingFilterName.has_value() && block->mergingFilterName.has_value());
     swatch(MatchSwatchId)->setColour(block->matchColour);
     swatch(MergedSwatchId)->setColour(block->mergedColour);
@@ -173,6 +176,9 @@ void CMatchingConfig::onCommand(int id) {
         }
         case SaveResultId:
             model_.saveBlockResult(block);
+            break;
+        case ReportId:
+            model_.showBlockReport(block);
             break;
         default:
             CBaseDialog::onCommand(id);

@@ -39,6 +39,7 @@ class CMatchingConfig : public CBaseDialog {
         ChooseMergingId = 1039,
         ConfigureMergingId = 1041,
         SaveResultId = 1049,
+        ReportId = 1050,
         RecomputeId = 1048
     };
 

@@ -14,6 +14,7 @@
 #include "ui/list_view.h"
 #include "ui/main_frame.h"
 #include "ui/platform.h"
+#include "ui/report_window.h"
 #include "ui/tool_dialogs.h"
 
 namespace {
@@ -72,6 +73,10 @@ QWidget* QtUserInterface::owner() const {
 void QtUserInterface::messageBox(const std::string& caption, const std::string& text) {
     // No owner window, as the model asks.
     ::messageBox(nullptr, qs(text), qs(caption));
+}
+
+void QtUserInterface::showReport(const std::string& caption, const std::string& table) {
+    showReportWindow(owner(), qs(caption), qs(table));
 }
 
 std::vector<std::string> QtUserInterface::openFiles(const std::string& defaultExtension,

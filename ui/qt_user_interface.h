@@ -28,6 +28,7 @@ class QtUserInterface : public UserInterface {
     void setFrame(CMainFrame* frame);
 
     void messageBox(const std::string& caption, const std::string& text) override;
+    void showReport(const std::string& caption, const std::string& table) override;
     std::vector<std::string> openFiles(const std::string& defaultExtension,
                                        const std::string& filter, bool multiple) override;
     std::optional<std::string> saveFile(const std::string& defaultExtension,

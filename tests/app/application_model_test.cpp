@@ -445,6 +445,29 @@ TEST_F(ModelTest, SavingTheMergedTrack) {
     EXPECT_EQ(ui.saveAnswers.size(), 1u);
 }
 
+// "Kvalita sloučení": the table of the block, computed afresh (here through
+// the fallback of the fake user interface, a message box).
+TEST_F(ModelTest, BlockReport) {
+    addTrack(apptest::writeRoute(dir, "a.seg", 50));
+    addTrack(apptest::writeRoute(dir, "b.seg", 50, 1.0, 1.0));
+    MergingBlock& block = addBlock(1, {2});
+    model.showBlockReport(-1);
+    model.showBlockReport(17);
+    EXPECT_TRUE(ui.messages.empty());
+    model.showBlockReport(block.id);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Kvalita sloučení");
+    const std::string& table = ui.messages[0].text;
+    EXPECT_LT(table.find("a.seg"), table.find("b.seg"));  // the primary first
+    EXPECT_NE(table.find("Sloučená trasa"), std::string::npos);
+    // No merged track: the message of "Uložit výsledek".
+    model.deleteTracks({1});
+    model.showBlockReport(block.id);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text,
+              "Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.");
+}
+
 TEST_F(ModelTest, ProjectGridIsThatOfTheFirstTrackWhoseFirstPointCarriesOne) {
     auto writeWithGrid = [this](const std::string& name, int grid) {
         GPSPointBuffer b = apptest::route(3);
