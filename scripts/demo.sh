@@ -45,8 +45,8 @@ done
 # (added by the application's work: a project over the GPX recordings)
 # One merging block over three recordings of the Guichet climb, all in one
 # direction: the watch's full recording is the primary track, the phone's and
-# the other day's the secondaries; the block has the default matching and
-# merging filters, the chains are empty. The tracks are the GPX files
+# the other day's the secondaries; the block matches by position and merges
+# robustly (the filters of a new block), the chains are empty. The tracks are the GPX files
 # themselves, stored relative to the project's folder; they lie in the grid of
 # the first one (UTM zone 31 north). Then the headless forms of Pathweave
 # export the merged track (as a segment file and as GPX for map tools) and
@@ -58,7 +58,7 @@ if [ ! -x "$PATHWEAVE" ] || [ ! -x "$TESTDATA" ]; then
     exit 1
 fi
 PROJECT="$DEMO_DIR/guichet_climb.gpr"
-"$TESTDATA" project "$PROJECT" --relative \
+"$TESTDATA" project "$PROJECT" --relative --new-filters \
     "$DEMO_DIR/Guichet_asc_suunto.gpx" \
     "$DEMO_DIR/Guichet_asc_orux.gpx" \
     "$DEMO_DIR/Guichet_asc_strava_slow.gpx"
@@ -71,6 +71,9 @@ echo "Merged track: $MERGED ($(( ($(stat -c %s "$MERGED") - 8) / 52 )) points)"
 MERGED_GPX="$DEMO_DIR/guichet_climb_merged.gpx"
 "$PATHWEAVE" --export-merged="$MERGED_GPX" --block=1 "$PROJECT"
 echo "Merged track as GPX 1.1: $MERGED_GPX ($(grep -c '<trkpt ' "$MERGED_GPX") points)"
+REPORT="$DEMO_DIR/guichet_climb_report.csv"
+echo "Quality of the merge (also as CSV: $REPORT):"
+"$PATHWEAVE" --report="$REPORT" --block=1 "$PROJECT"
 for mode in 0 5; do
     png="$DEMO_DIR/guichet_climb_mode$mode.png"
     keep=()

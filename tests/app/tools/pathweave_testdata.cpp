@@ -3,7 +3,8 @@
 // the model's own project writer), and a check of a written segment file.
 //
 //   pathweave_testdata tracks DIR COUNT POINTS
-//   pathweave_testdata project OUT.gpr [--relative] [--empty-block] PRIMARY.seg [SECONDARY.seg...]
+//   pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters] PRIMARY.seg
+//                      [SECONDARY.seg...]   (--new-filters: positional matching and robust merge)
 //   pathweave_testdata check-seg FILE.seg MIN_POINTS
 
 #include <cmath>
@@ -20,11 +21,12 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: pathweave_testdata tracks DIR COUNT POINTS\n"
-                 "       pathweave_testdata project OUT.gpr [--relative] [--empty-block] "
-                 "PRIMARY.seg [SECONDARY.seg...]\n"
-                 "       pathweave_testdata check-seg FILE.seg MIN_POINTS\n");
+    std::fprintf(
+        stderr,
+        "usage: pathweave_testdata tracks DIR COUNT POINTS\n"
+        "       pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters] "
+        "PRIMARY.seg [SECONDARY.seg...]\n"
+        "       pathweave_testdata check-seg FILE.seg MIN_POINTS\n");
     return 64;
 }
 
@@ -64,7 +66,7 @@ int writeTracks(const std::string& dir, int count, int points) {
 
 int writeProject(int argc, char** argv) {
     std::string out;
-    bool relative = false, emptyBlock = false;
+    bool relative = false, emptyBlock = false, newFilters = false;
     std::vector<std::string> tracks;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -72,6 +74,8 @@ int writeProject(int argc, char** argv) {
             relative = true;
         else if (a == "--empty-block")
             emptyBlock = true;
+        else if (a == "--new-filters")
+            newFilters = true;
         else if (out.empty())
             out = a;
         else
@@ -102,8 +106,8 @@ int writeProject(int argc, char** argv) {
     block.primaryTrackId = model.tracks.front().id;
     for (auto it = std::next(model.tracks.begin()); it != model.tracks.end(); ++it)
         block.secondaryTrackIds.push_back(it->id);
-    block.matchingFilter = prototypes[7]->cloneMatchingFilter();
-    block.mergingFilter = prototypes[8]->cloneMergingFilter();
+    block.matchingFilter = prototypes[newFilters ? 9 : 7]->cloneMatchingFilter();
+    block.mergingFilter = prototypes[newFilters ? 10 : 8]->cloneMergingFilter();
     model.blocks.push_back(block);
     if (emptyBlock) {
         MergingBlock empty;
