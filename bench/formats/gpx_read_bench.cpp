@@ -162,11 +162,63 @@ bool haveProgram(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+struct Row {
+    const char* name;
+    std::function<int()> work;
+    bool available;
+};
+
+// The readings of `gpx`, `points` points; logsplit writes its file beside it.
+std::vector<Row> readings(const std::string& gpx, long points) {
+    return {
+        {"expat alone (lat, lon, ele)", [=] { return expatAlone(gpx) == points ? 0 : 1; }, true},
+        {"shared reader, projecting on other cores",
+         [=] {
+             RecordingReadResult r = readRecording(gpx);
+             return r.status == RecordingReadResult::Status::Ok &&
+                            r.recording.points.size() == size_t(points)
+                        ? 0
+                        : 1;
+         },
+         true},
+        {"shared reader, one thread",
+         [=] {
+             RecordingReadOptions options;
+             options.singleThreaded = true;
+             RecordingReadResult r = readRecording(gpx, options);
+             return r.ok() && r.recording.points.size() == size_t(points) ? 0 : 1;
+         },
+         true},
+        {"Pathweave's track loader",
+         [=] {
+             installTrackFileReader();
+             LoadGPSSegmentFilter loader(gpx);
+             loader.addRef();
+             PointBufferHolder out = loader.process({});
+             return out && out->size() == size_t(points) ? 0 : 1;
+         },
+         true},
+        {"logsplit (reads and writes .seg)",
+         [=] {
+             return runProgram({LOGSPLIT_PATH, gpx});
+         },
+         true},
+        {"gpsbabel -i gpx -o unicsv",
+         [=] {
+             return runProgram(
+                 {"gpsbabel", "-i", "gpx", "-f", gpx, "-o", "unicsv", "-F", "/dev/null"});
+         },
+         haveProgram("gpsbabel")},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long points = 1000000;
     int runs = 3;
+    int row = -1;
+    std::string file;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--points=", 9) == 0)
             points = std::atol(argv[i] + 9);
@@ -174,7 +226,17 @@ int main(int argc, char** argv) {
             runs = std::atoi(argv[i] + 7);
         else if (std::strncmp(argv[i], "--write=", 8) == 0)
             return writeRide(argv[i] + 8, points) ? 0 : 1;
+        else if (std::strncmp(argv[i], "--row=", 6) == 0)
+            row = std::atoi(argv[i] + 6);
+        else if (std::strncmp(argv[i], "--file=", 7) == 0)
+            file = argv[i] + 7;
     }
+    // One reading in a fresh process (started by the table below).
+    if (row >= 0) {
+        std::vector<Row> rows = readings(file, points);
+        return row < int(rows.size()) ? rows[size_t(row)].work() : 2;
+    }
+
     std::string pattern = (fs::temp_directory_path() / "pw_gpxbench_XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -194,59 +256,17 @@ int main(int argc, char** argv) {
     std::printf("%u hardware threads; best of %d runs, peak resident memory of each process\n\n",
                 std::thread::hardware_concurrency(), runs);
 
-    struct Row {
-        const char* name;
-        std::function<int()> work;
-        bool available;
-    };
-    const std::string logsplitInput = (dir / "logsplit.gpx").string();
-    fs::copy_file(gpx, logsplitInput);
-    std::vector<Row> rows = {
-        {"expat alone (lat, lon, ele)", [&] { return expatAlone(gpx) == points ? 0 : 1; }, true},
-        {"shared reader, projecting on other cores",
-         [&] {
-             RecordingReadResult r = readRecording(gpx);
-             return r.status == RecordingReadResult::Status::Ok &&
-                            r.recording.points.size() == size_t(points)
-                        ? 0
-                        : 1;
-         },
-         true},
-        {"shared reader, one thread",
-         [&] {
-             RecordingReadOptions options;
-             options.singleThreaded = true;
-             RecordingReadResult r = readRecording(gpx, options);
-             return r.ok() && r.recording.points.size() == size_t(points) ? 0 : 1;
-         },
-         true},
-        {"Pathweave's track loader",
-         [&] {
-             installTrackFileReader();
-             LoadGPSSegmentFilter loader(gpx);
-             loader.addRef();
-             PointBufferHolder out = loader.process({});
-             return out && out->size() == size_t(points) ? 0 : 1;
-         },
-         true},
-        {"logsplit (reads and writes .seg)",
-         [&] {
-             return runProgram({LOGSPLIT_PATH, logsplitInput});
-         },
-         true},
-        {"gpsbabel -i gpx -o unicsv",
-         [&] {
-             return runProgram(
-                 {"gpsbabel", "-i", "gpx", "-f", gpx, "-o", "unicsv", "-F", "/dev/null"});
-         },
-         haveProgram("gpsbabel")},
-    };
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<Row> rows = readings(gpx, points);
     std::vector<Measure> best(rows.size());
     for (int run = 0; run < runs; ++run) {
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!rows[i].available)
                 continue;
-            Measure m = inChild(rows[i].work);
+            Measure m = inChild([&] {
+                return runProgram({self, "--points=" + std::to_string(points),
+                                   "--row=" + std::to_string(i), "--file=" + gpx});
+            });
             if (!m.ok) {
                 std::fprintf(stderr, "%s failed\n", rows[i].name);
                 best[i].ok = false;
@@ -271,11 +291,12 @@ int main(int argc, char** argv) {
             std::printf("%-42s   failed\n", rows[i].name);
             continue;
         }
-        std::printf(
-            "%-42s %8.2f %8.1f %10.1f %10s %+11.0f%%\n", rows[i].name, best[i].seconds,
-            megabytes / best[i].seconds, best[i].peakMiB,
-            babel > 0 ? (std::to_string(babel / best[i].seconds).substr(0, 4) + "x").c_str() : "-",
-            100.0 * (best[i].seconds / floor - 1.0));
+        char ratio[16] = "-";
+        if (babel > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2fx", babel / best[i].seconds);
+        std::printf("%-42s %8.2f %8.1f %10.1f %10s %+11.0f%%\n", rows[i].name, best[i].seconds,
+                    megabytes / best[i].seconds, best[i].peakMiB, ratio,
+                    100.0 * (best[i].seconds / floor - 1.0));
     }
     std::printf("\npeak memory target: under 2 x %.1f MiB = %.1f MiB (plus a few MiB)\n", pointsMiB,
                 2 * pointsMiB);
