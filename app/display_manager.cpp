@@ -218,6 +218,21 @@ void DataToDisplayManager::zoom(WindowPoint from, WindowPoint to, bool uniform) 
     }
 }
 
+void DataToDisplayManager::stretchAbout(WindowPoint anchor, WindowPoint from, WindowPoint to,
+                                        bool uniform) {
+    ViewTransform before = views[mode];
+    zoom(from, to, uniform);
+    ViewTransform& view = views[mode];
+    double scaleX = view.scaleX, scaleY = view.scaleY;
+    view = before;
+    view.rescaleAbout(anchor.x, anchor.y, scaleX, scaleY);
+}
+
+void DataToDisplayManager::zoomAt(WindowPoint anchor, double factor) {
+    ViewTransform& view = views[mode];
+    view.rescaleAbout(anchor.x, anchor.y, view.scaleX * factor, view.scaleY * factor);
+}
+
 GPSPoint DataToDisplayManager::screenToPoint(WindowPoint p) const {
     auto [x, y] = views[mode].fromWindow(p.x, p.y);
     return pointFromAxisValues(mode, x, y);

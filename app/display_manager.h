@@ -106,6 +106,11 @@ class DataToDisplayManager {
     void pan(WindowPoint from, WindowPoint to);
     // Scales the view with a drag, anchored at the bottom-left corner.
     void zoom(WindowPoint from, WindowPoint to, bool uniform);
+    // The same scaling, about `anchor` (where the drag began): the data under
+    // it stay under it.
+    void stretchAbout(WindowPoint anchor, WindowPoint from, WindowPoint to, bool uniform);
+    // Scales both axes by `factor` about `anchor` (the wheel, + and −).
+    void zoomAt(WindowPoint anchor, double factor);
     // The point under a window position measured upward from the bottom edge.
     GPSPoint screenToPoint(WindowPoint p) const;
 

@@ -1,5 +1,7 @@
 #include "app/view_transform.h"
 
+#include <cmath>
+
 namespace {
 struct ModeInfo {
     const char* menuText;
@@ -65,4 +67,22 @@ GPSPoint pointFromAxisValues(int mode, double x, double y) {
     }
     p.setUtm(north, east, altitude);
     return p;
+}
+
+void ViewTransform::rescaleAbout(double xs, double yUp, double newScaleX, double newScaleY) {
+    auto [x, y] = fromWindow(xs, yUp);
+    auto usable = [](double s) { return s > 0.0 && std::isfinite(s); };
+    if (usable(newScaleX) && std::isfinite(xs / newScaleX - x)) {
+        scaleX = newScaleX;
+        offsetX = xs / scaleX - x;
+    }
+    if (usable(newScaleY) && std::isfinite(yUp / newScaleY - y)) {
+        scaleY = newScaleY;
+        offsetY = yUp / scaleY - y;
+    }
+    valid = true;
+}
+
+double wheelZoomFactor(int angle) {
+    return std::pow(kWheelZoomStep, angle / 120.0);
 }

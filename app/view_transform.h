@@ -113,4 +113,15 @@ struct ViewTransform {
     std::pair<double, double> fromWindow(double xs, double yUp) const {
         return {xs / scaleX - offsetX, yUp / scaleY - offsetY};
     }
+    // Sets the scales, keeping the data under window position (xs, yUp)
+    // there. A scale that is not a positive finite number leaves its axis
+    // as it was.
+    void rescaleAbout(double xs, double yUp, double newScaleX, double newScaleY);
 };
+
+// The factor of one step of the mouse wheel (120 units of angle): away
+// from the user zooms in by it, towards the user out.
+constexpr double kWheelZoomStep = 1.25;
+// The factor of a wheel turn of `angle` units (120 a step; fractions for
+// fine-grained wheels and touch pads).
+double wheelZoomFactor(int angle);
