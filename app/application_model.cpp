@@ -450,6 +450,8 @@ void ApplicationModel::newProject() {
     missingAtLoad_.clear();
     ++changeCount_;
     markUnmodified();
+    if (listener_ != nullptr)
+        listener_->modelReplaced();
     rebuild(false);
     requestRedraw();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/application_model.h"
+#include "app/model_changes.h"
 #include "app/project_file.h"
 #include "app/track_paths.h"
 #include "core/atomic_file.h"
@@ -69,6 +70,8 @@ bool ApplicationModel::saveProject(const std::string& path) {
     projectPath_ = target;
     storedPaths_ = std::move(stored);
     markUnmodified();
+    if (listener_ != nullptr)
+        listener_->modelSaved();
     return true;
 }
 
@@ -107,6 +110,8 @@ bool ApplicationModel::loadProject(const std::string& path) {
     installProjectData(*this, std::move(read.data));
     ++changeCount_;
     markUnmodified();
+    if (listener_ != nullptr)
+        listener_->modelReplaced();
     rebuild(false);
     if (!missing.empty())
         ui_->reportMissingFiles(missing);

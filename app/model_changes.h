@@ -26,6 +26,10 @@ class ModelChangeListener {
   public:
     virtual ~ModelChangeListener() = default;
     virtual void modelChanged(const ModelChange& change) = 0;
+    // The content was written to the project's file.
+    virtual void modelSaved() {}
+    // The content was replaced as a whole (a project loaded, a new one begun).
+    virtual void modelReplaced() {}
 };
 
 // Whether two contents are equal: the counters, the chains and block filters

@@ -6,6 +6,7 @@
 #include "filters/config_interface.h"
 #include "filters/save_gps_segment.h"
 #include "ui/platform.h"
+#include "ui/undo_commands.h"
 
 namespace {
 
@@ -270,13 +271,13 @@ void CParameterDialog::doDataExchange(DataExchange& dx) {
 void CParameterDialog::onEditChanged(int id) {
     for (const ParameterField& field : layout_.fields)
         if (field.id == id && field.appliesOnChange && filter_ != nullptr)
-            filter_->configurationChanged();
+            applyParameterEdit(*filter_, id, [this] { filter_->configurationChanged(); });
 }
 
 void CParameterDialog::onCommand(int id) {
     if (id == layout_.recomputeButton && layout_.recomputeButton != 0) {
         if (filter_ != nullptr)
-            filter_->configurationChanged();
+            applyParameterEdit(*filter_, id, [this] { filter_->configurationChanged(); });
         return;
     }
     if (layout_.dialog.resourceId == 146 && id == ConfSaveGPSSegmentFilter::BrowseControl) {
@@ -290,7 +291,7 @@ void CParameterDialog::onCheckClicked(int id) {
     // The saving filter stops writing at once; the box itself is taken over by "Přepočítat".
     if (layout_.dialog.resourceId == 146 && id == ConfSaveGPSSegmentFilter::UsePathOnlyControl)
         if (auto* save = dynamic_cast<ConfSaveGPSSegmentFilter*>(filter_))
-            save->fileName.clear();
+            applyParameterEdit(*save, id, [save] { save->fileName.clear(); });
 }
 
 void CParameterDialog::browseSegmentFile() {
@@ -299,7 +300,8 @@ void CParameterDialog::browseSegmentFile() {
         return;
     setControlText(ConfSaveGPSSegmentFilter::FileNameControl, path);
     if (auto* save = dynamic_cast<ConfSaveGPSSegmentFilter*>(filter_))
-        save->fileName.clear();
+        applyParameterEdit(*save, ConfSaveGPSSegmentFilter::FileNameControl,
+                           [save] { save->fileName.clear(); });
 }
 
 // Escape and the close button only hide the window (Enter presses nothing,

@@ -1,14 +1,17 @@
 #include "ui/platform.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <vector>
 
+#include "ui/app_settings.h"
 #include "ui/language.h"
 
 namespace {
@@ -23,6 +26,17 @@ FileDialogHandler& fileSlot() {
 ColourHandler& colourSlot() {
     static ColourHandler handler;
     return handler;
+}
+QuestionHandler& questionSlot() {
+    static QuestionHandler handler;
+    return handler;
+}
+
+// Each kind of file dialog (its suffix and whether it saves) opens where the
+// last one of its kind was left.
+QString folderKind(const FileDialogRequest& request) {
+    return (request.mode == FileDialogRequest::Save ? "save-" : "open-") +
+           (request.defaultSuffix.isEmpty() ? QString("any") : request.defaultSuffix);
 }
 
 struct HeldMessage {
@@ -52,6 +66,8 @@ QStringList runFileDialog(const FileDialogRequest& request) {
         return fileSlot()(request);
     QFileDialog dialog(request.owner);
     dialog.setNameFilter(request.filter);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
     dialog.setDefaultSuffix(request.defaultSuffix);
     // A name typed without an extension gets the one of the chosen file type
     // ("ride" becomes ride.gpx under "GPX files (*.gpx)"), not always the first.
@@ -81,7 +97,66 @@ QStringList runFileDialog(const FileDialogRequest& request) {
         return {};
     return dialog.selectedFiles();
 }
+QStringList runRememberingFolder(FileDialogRequest request) {
+    QString kind = folderKind(request);
+    request.directory = AppSettings::lastFolder(kind);
+    QStringList files = runFileDialog(request);
+    if (!files.isEmpty() && !files.front().isEmpty())
+        AppSettings::setLastFolder(kind, QFileInfo(files.front()).absolutePath());
+    return files;
+}
 }  // namespace
+
+Answer askQuestion(QWidget* owner, const QString& text, const QString& caption,
+                   std::vector<Answer> buttons, Answer escape) {
+    QuestionRequest request{owner, text, caption, buttons, escape};
+    if (questionSlot())
+        return questionSlot()(request);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    std::vector<std::pair<QAbstractButton*, Answer>> made;
+    for (Answer answer : buttons) {
+        QString label;
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+        switch (answer) {
+            case Answer::Save:
+                label = QCoreApplication::translate("Platform", "Uložit");
+                break;
+            case Answer::Discard:
+                label = QCoreApplication::translate("Platform", "Neukládat");
+                role = QMessageBox::DestructiveRole;
+                break;
+            case Answer::Cancel:
+                label = QCoreApplication::translate("Platform", "Zrušit");
+                role = QMessageBox::RejectRole;
+                break;
+            case Answer::Yes:
+                label = QCoreApplication::translate("Platform", "Ano");
+                role = QMessageBox::YesRole;
+                break;
+            case Answer::No:
+                label = QCoreApplication::translate("Platform", "Ne");
+                role = QMessageBox::NoRole;
+                break;
+        }
+        QPushButton* button = box.addButton(label, role);
+        made.emplace_back(button, answer);
+        if (made.size() == 1)
+            box.setDefaultButton(button);
+        if (answer == escape)
+            box.setEscapeButton(button);
+    }
+    box.exec();
+    for (auto [button, answer] : made)
+        if (box.clickedButton() == button)
+            return answer;
+    return escape;
+}
+
+QuestionHandler setQuestionHandler(QuestionHandler handler) {
+    QuestionHandler old = std::move(questionSlot());
+    questionSlot() = std::move(handler);
+    return old;
+}
 
 DeferredMessages::DeferredMessages() {
     ++deferDepth();
@@ -166,7 +241,7 @@ QStringList openFileNames(QWidget* owner, const QString& defaultSuffix, const QS
     request.owner = owner;
     request.defaultSuffix = defaultSuffix;
     request.filter = qtFileFilter(filter);
-    QStringList files = runFileDialog(request);
+    QStringList files = runRememberingFolder(request);
     if (!multiple && files.size() > 1)
         files = files.mid(0, 1);
     return files;
@@ -178,7 +253,7 @@ QString saveFileName(QWidget* owner, const QString& defaultSuffix, const QString
     request.owner = owner;
     request.defaultSuffix = defaultSuffix;
     request.filter = qtFileFilter(filter);
-    QStringList files = runFileDialog(request);
+    QStringList files = runRememberingFolder(request);
     if (files.isEmpty() || files.front().isEmpty())
         return {};
     QString path = files.front();

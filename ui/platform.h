@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/colorref.h"
 
@@ -43,12 +44,29 @@ class DeferredMessages {
     DeferredMessages& operator=(const DeferredMessages&) = delete;
 };
 
+// The buttons of a question, and its answers.
+enum class Answer { Save, Discard, Cancel, Yes, No };
+struct QuestionRequest {
+    QWidget* owner = nullptr;
+    QString text;
+    QString caption;
+    std::vector<Answer> buttons;  // in order; the first is the default
+    Answer escape = Answer::Cancel;
+};
+using QuestionHandler = std::function<Answer(const QuestionRequest&)>;
+// A question with the given buttons ("Uložit", "Neukládat", "Zrušit", "Ano",
+// "Ne"); Escape and closing give `escape`.
+Answer askQuestion(QWidget* owner, const QString& text, const QString& caption,
+                   std::vector<Answer> buttons, Answer escape);
+QuestionHandler setQuestionHandler(QuestionHandler handler);
+
 struct FileDialogRequest {
     enum Mode { Open, OpenMultiple, Save };
     Mode mode = Open;
     QWidget* owner = nullptr;
     QString defaultSuffix;  // without the dot
     QString filter;         // Qt form: "Segment files (*.seg);;All Files (*)"
+    QString directory;      // where it opens: the last folder of its kind, empty for the default
 };
 // Returns the chosen paths; empty when cancelled.
 using FileDialogHandler = std::function<QStringList(const FileDialogRequest&)>;
