@@ -28,7 +28,7 @@ const char* const kEmptyTrackText = "Trasa nemá žádný bod.";
 const char* const kBlockReportCaption = "Kvalita sloučení";
 const char* const kIncompleteBlockText =
     PW_TEXT("Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.");
-const char* const kDeleteTracksCaption = "Smazat záznamy";
+const char* const kDeleteTracksCaption = PW_TEXT("Smazat záznamy");
 
 namespace {
 
@@ -351,7 +351,7 @@ void ApplicationModel::rebuildPipeline() {
 // ---------------------------------------------------------------- tracks
 
 void ApplicationModel::addTracks() {
-    ChangeScope change(*this, "Přidání záznamů");
+    ChangeScope change(*this, PW_TEXT("Přidání záznamů"));
     addTrackFiles(ui_->openFiles("seg", kTrackFileFilter, true));
 }
 
@@ -361,7 +361,7 @@ void ApplicationModel::addTrackFiles(const std::vector<std::string>& paths) {
     std::vector<COLORREF> used;
     for (const TrackRecord& track : tracks)
         used.push_back(track.colour);
-    ChangeScope change(*this, "Přidání záznamů");
+    ChangeScope change(*this, PW_TEXT("Přidání záznamů"));
     for (const std::string& path : paths) {
         if (nextTrackId == kIdsExhausted)
             break;
@@ -388,7 +388,7 @@ void ApplicationModel::deleteTracks(const std::vector<int32_t>& ids) {
             found.push_back(id);
     if (!confirmTrackDeletion(found))
         return;
-    ChangeScope change(*this, "Smazání záznamů");
+    ChangeScope change(*this, PW_TEXT("Smazání záznamů"));
     auto given = [&found](int32_t id) {
         return std::find(found.begin(), found.end(), id) != found.end();
     };
@@ -414,17 +414,22 @@ bool ApplicationModel::confirmTrackDeletion(const std::vector<int32_t>& ids) {
     auto given = [&ids](int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
     std::string uses;
     for (const MergingBlock& block : blocks) {
-        std::string label = "„" + formatItemLabel(block.id, block.name) + "“";
+        std::string label = formatItemLabel(block.id, block.name);
         if (given(block.primaryTrackId))
-            uses += "\n" + label + ": primární trasa " + std::to_string(block.primaryTrackId);
+            uses += "\n" + text::format(PW_TEXT("„%1“: primární trasa %2"),
+                                        {label, std::to_string(block.primaryTrackId)});
         for (int32_t secondary : block.secondaryTrackIds)
             if (given(secondary))
-                uses += "\n" + label + ": sekundární trasa " + std::to_string(secondary);
+                uses += "\n" + text::format(PW_TEXT("„%1“: sekundární trasa %2"),
+                                            {label, std::to_string(secondary)});
     }
     if (uses.empty())
         return true;
-    return ui_->askYesNo(kDeleteTracksCaption, "Mazané záznamy používají slučovací bloky:" + uses +
-                                                   "\n\nBloky o ně přijdou. Smazat je přesto?");
+    return ui_->askYesNo(
+        text::translate(kDeleteTracksCaption),
+        text::format(PW_TEXT("Mazané záznamy používají slučovací bloky:%1\n\nBloky o ně "
+                             "přijdou. Smazat je přesto?"),
+                     {uses}));
 }
 
 void ApplicationModel::relinkTrack(int32_t id) {
@@ -434,7 +439,7 @@ void ApplicationModel::relinkTrack(int32_t id) {
     TrackRecord* track = findTrack(id);
     if (chosen.empty() || track == nullptr)
         return;
-    ChangeScope change(*this, "Nalezení souboru");
+    ChangeScope change(*this, PW_TEXT("Nalezení souboru"));
     track->path = chosen.front();
     tracksDirty = true;
     // The rows of the blocks dialog show the path too.
@@ -461,7 +466,7 @@ std::string ApplicationModel::projectFolder() const {
 }
 
 void ApplicationModel::configureTrack(int32_t id) {
-    ChangeScope change(*this, "Barva záznamu");
+    ChangeScope change(*this, PW_TEXT("Barva záznamu"));
     if (TrackRecord* track = findTrack(id)) {
         if (std::optional<COLORREF> colour = ui_->configureTrackColour(track->colour))
             track->colour = *colour;
@@ -489,7 +494,7 @@ ConfigInterface* ApplicationModel::chooseFilter(ConfigInterface::Kind kind) {
 }
 
 void ApplicationModel::addFilter(ChainIndex chainIndex) {
-    ChangeScope change(*this, "Přidání filtru");
+    ChangeScope change(*this, PW_TEXT("Přidání filtru"));
     ConfigInterface* prototype = chooseFilter(ConfigInterface::KindProcessing);
     if (prototype == nullptr)
         return;
@@ -515,7 +520,7 @@ void exchangeFilters(RefCounterHolder<ProcessingFilter<GPSPoint>>& a,
 }  // namespace
 
 void ApplicationModel::moveFilterUp(ChainIndex chainIndex, int position) {
-    ChangeScope change(*this, "Přesun filtru");
+    ChangeScope change(*this, PW_TEXT("Přesun filtru"));
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position <= 0 || position >= static_cast<int>(list.size()))
         return;
@@ -526,7 +531,7 @@ void ApplicationModel::moveFilterUp(ChainIndex chainIndex, int position) {
 }
 
 void ApplicationModel::moveFilterDown(ChainIndex chainIndex, int position) {
-    ChangeScope change(*this, "Přesun filtru");
+    ChangeScope change(*this, PW_TEXT("Přesun filtru"));
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position < 0 || position >= static_cast<int>(list.size()) - 1)
         return;
@@ -537,7 +542,7 @@ void ApplicationModel::moveFilterDown(ChainIndex chainIndex, int position) {
 }
 
 void ApplicationModel::deleteFilter(ChainIndex chainIndex, int position) {
-    ChangeScope change(*this, "Smazání filtru");
+    ChangeScope change(*this, PW_TEXT("Smazání filtru"));
     ProcessingFiltersList<GPSPoint>& list = chain(chainIndex);
     if (position < 0 || position >= static_cast<int>(list.size()))
         return;
@@ -592,7 +597,7 @@ void ApplicationModel::showBlock(int32_t id) {
 }
 
 void ApplicationModel::addBlock() {
-    ChangeScope change(*this, "Přidání bloku");
+    ChangeScope change(*this, PW_TEXT("Přidání bloku"));
     if (nextBlockId == kIdsExhausted)
         return;
     MergingBlock block;
@@ -610,7 +615,7 @@ void ApplicationModel::addBlock() {
 }
 
 void ApplicationModel::deleteBlock(int32_t id) {
-    ChangeScope change(*this, "Smazání bloku");
+    ChangeScope change(*this, PW_TEXT("Smazání bloku"));
     for (auto it = blocks.begin(); it != blocks.end(); ++it) {
         if (it->id == id) {
             blocks.erase(it);
@@ -622,13 +627,13 @@ void ApplicationModel::deleteBlock(int32_t id) {
 }
 
 void ApplicationModel::setBlockName(int32_t id, const std::string& name) {
-    ChangeScope change(*this, "Přejmenování bloku", "name:" + std::to_string(id));
+    ChangeScope change(*this, PW_TEXT("Přejmenování bloku"), "name:" + std::to_string(id));
     if (MergingBlock* block = findBlock(id))
         block->name = name;
 }
 
 void ApplicationModel::chooseMatchColour(int32_t id) {
-    ChangeScope change(*this, "Barva bloku");
+    ChangeScope change(*this, PW_TEXT("Barva bloku"));
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;
@@ -640,7 +645,7 @@ void ApplicationModel::chooseMatchColour(int32_t id) {
 }
 
 void ApplicationModel::chooseMergedColour(int32_t id) {
-    ChangeScope change(*this, "Barva bloku");
+    ChangeScope change(*this, PW_TEXT("Barva bloku"));
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;
@@ -652,7 +657,7 @@ void ApplicationModel::chooseMergedColour(int32_t id) {
 }
 
 void ApplicationModel::chooseMatchingFilter(int32_t id) {
-    ChangeScope change(*this, "Filtr bloku");
+    ChangeScope change(*this, PW_TEXT("Filtr bloku"));
     if (findBlock(id) == nullptr)
         return;
     ConfigInterface* prototype = chooseFilter(ConfigInterface::KindMatching);
@@ -667,7 +672,7 @@ void ApplicationModel::chooseMatchingFilter(int32_t id) {
 }
 
 void ApplicationModel::chooseMergingFilter(int32_t id) {
-    ChangeScope change(*this, "Filtr bloku");
+    ChangeScope change(*this, PW_TEXT("Filtr bloku"));
     if (findBlock(id) == nullptr)
         return;
     ConfigInterface* prototype = chooseFilter(ConfigInterface::KindMerging);
@@ -711,7 +716,7 @@ std::vector<int32_t> ApplicationModel::chosenTrackIds() {
 }
 
 void ApplicationModel::choosePrimaryTrack(int32_t id) {
-    ChangeScope change(*this, "Primární trasa bloku");
+    ChangeScope change(*this, PW_TEXT("Primární trasa bloku"));
     if (findBlock(id) == nullptr)
         return;
     std::vector<int32_t> chosen = chosenTrackIds();
@@ -724,7 +729,7 @@ void ApplicationModel::choosePrimaryTrack(int32_t id) {
 }
 
 void ApplicationModel::addSecondaryTracks(int32_t id) {
-    ChangeScope change(*this, "Přidání sekundárních tras");
+    ChangeScope change(*this, PW_TEXT("Přidání sekundárních tras"));
     if (findBlock(id) == nullptr)
         return;
     std::vector<int32_t> chosen = chosenTrackIds();
@@ -736,7 +741,7 @@ void ApplicationModel::addSecondaryTracks(int32_t id) {
 }
 
 void ApplicationModel::removeSecondaryTracks(int32_t id, const std::vector<int32_t>& trackIds) {
-    ChangeScope change(*this, "Odebrání sekundárních tras");
+    ChangeScope change(*this, PW_TEXT("Odebrání sekundárních tras"));
     MergingBlock* block = findBlock(id);
     if (block == nullptr)
         return;
