@@ -46,10 +46,12 @@ void CPathweaveApp::initInstance(const QString& projectPath) {
     frame_->show();
     ui_->placeToolWindows();
     ui_->holdToolWindows(false);
+    // Where the user left the windows last time, and the view mode.
+    frame_->restoreSettings();
     frame_->activateWindow();
     frame_->view().setFocus();
-    if (!projectPath.isEmpty() && model_->loadProject(pathBytes(projectPath)))
-        frame_->showProjectName(projectPath);
+    if (!projectPath.isEmpty())
+        frame_->openProject(projectPath);
 }
 
 void CPathweaveApp::exitInstance() {

@@ -16,6 +16,7 @@ class QMenu;
 class DataToDisplayManager;
 class CMainFrame;
 class MapController;
+class ModelUndo;
 
 // Menu command ids of the main frame.
 enum MainCommand {
@@ -28,6 +29,16 @@ enum MainCommand {
     CommandShowLegend = 33401,
     CommandShowCorrespondences = 33402,
     CommandShowSpread = 33403,
+    CommandNewProject = 57600,
+    CommandSaveProjectAs = 57604,
+    CommandUndo = 57643,
+    CommandRedo = 57644,
+    CommandFindFile = 33010,
+    CommandZoomIn = 33011,
+    CommandZoomOut = 33012,
+    CommandKeyReference = 33013,
+    CommandAbout = 57664,
+    CommandRecentFirst = 57616,  // one id a recent project, kMaxRecent in a row
 };
 // The frame's two timers: refresh everything, or only repaint.
 constexpr int kRefreshTimer = 1234;
@@ -36,8 +47,9 @@ constexpr int kTimerPeriodMs = 1000;
 
 // The view inside the main frame: paints the display manager with its axes
 // and legend, pans and zooms with mouse drags (left: pan, right: stretch each
-// axis, both: zoom evenly), shows the position under the mouse in the frame's
-// status bar and sets ('L') or clears ('C') the marked point.
+// axis about where the drag began, both: zoom evenly) and the wheel (about
+// the cursor), shows the position under the mouse in the frame's status bar
+// and sets ('L') or clears ('C') the marked point.
 class CChildView : public QWidget {
     Q_OBJECT
   public:
@@ -45,6 +57,8 @@ class CChildView : public QWidget {
 
     void selectMode(int mode);
     void fit(bool keepProportions);
+    // Zooms both axes by `factor` about the middle of the plot (keys + and −).
+    void zoomStep(double factor);
     // Where the data are drawn, inside the axes' margins.
     QRect plotRect() const;
     // Window position to one in the plot area measured upward from its bottom edge.
@@ -64,6 +78,7 @@ class CChildView : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     DataToDisplayManager* manager() const;
@@ -73,6 +88,7 @@ class CChildView : public QWidget {
     QRect plot_;
     QPoint panFrom_;
     QPoint zoomFrom_;
+    QPoint stretchAnchor_;  // where the right button went down
     int paintCount_ = 0;
 };
 
@@ -97,8 +113,11 @@ class CMainFrame : public QMainWindow {
     void addStatusWidget(QWidget* widget, int stretch = 0);
     // The "&Okna" menu, where the tool windows are reopened.
     QMenu* windowsMenu() const { return windowsMenu_; }
-    // Shows a project's name in the title ("Pathweave" without one).
-    void showProjectName(const QString& projectPath);
+    // The title: the project's file name ("Bez názvu" for a new one), a '*'
+    // while there are unsaved changes, then " – Pathweave".
+    QString titleText() const;
+    void updateTitle();
+    ModelUndo& undo() const { return *undo_; }
     // Checks the current mode in the menu and greys what it cannot do.
     void updateModeMenu();
 
@@ -108,12 +127,36 @@ class CMainFrame : public QMainWindow {
     void onCommand(int id);
     void onTimer(int id);
 
+    // "Uložit": to the project's file, through "Uložit jako…" when it has none.
+    bool saveProject();
+    bool saveProjectAs();
+    // With unsaved changes asks whether to save them; false when the user
+    // cancels (or the save fails): the caller then stops.
+    bool maybeSave();
+    // Opens a project (asking about unsaved changes first) and remembers it.
+    bool openProject(const QString& path);
+    // Adds segment files as tracks, or opens the first project file among them.
+    void openFiles(const QStringList& paths);
+    // Window layout and view mode from the settings, and back.
+    void restoreSettings();
+    void saveSettings() const;
+    QMenu* recentMenu() const { return recentMenu_; }
+
   protected:
     void focusInEvent(QFocusEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
-    void saveProject();
     void loadProject();
+    void newProject();
+    void findFile();
+    void updateEditMenu();
+    void updateRecentMenu();
+    void rememberProject(const QString& path);
+    void showKeyReference();
+    void showAbout();
 
     ApplicationModel& model_;
     CChildView* view_ = nullptr;
@@ -122,4 +165,10 @@ class CMainFrame : public QMainWindow {
     QLabel* position_ = nullptr;
     QMenu* windowsMenu_ = nullptr;
     MapController* map_ = nullptr;
+    std::unique_ptr<ModelUndo> undo_;
+    QMenu* recentMenu_ = nullptr;
 };
+
+// The file kinds a drop onto the window takes: tracks and projects (by suffix).
+bool isTrackFile(const QString& path);
+bool isProjectFile(const QString& path);

@@ -32,11 +32,10 @@ QuestionHandler& questionSlot() {
     return handler;
 }
 
-// Each kind of file dialog (its suffix and whether it saves) opens where the
-// last one of its kind was left.
+// Each kind of file dialog (projects, segment files, ...: by the suffix it
+// proposes) opens where the last one of its kind was left, saving or opening.
 QString folderKind(const FileDialogRequest& request) {
-    return (request.mode == FileDialogRequest::Save ? "save-" : "open-") +
-           (request.defaultSuffix.isEmpty() ? QString("any") : request.defaultSuffix);
+    return request.defaultSuffix.isEmpty() ? QString("any") : request.defaultSuffix;
 }
 
 struct HeldMessage {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <algorithm>
@@ -145,6 +146,10 @@ void QtUserInterface::createToolDialog(ToolDialog dialog, const std::string& tit
     // Distinct names for the two chain windows, which share their resource.
     if (dialog == ToolDialog::MergingChain)
         window->setObjectName("131.1");
+    // Escape in a field or list of a tool window does not put the window away.
+    window->installEventFilter(&escapeKeeper_);
+    if (dialog == ToolDialog::TrackList)
+        offerFindFile(*trackList_);
     if (!frame_)
         return;
     // The dialog becomes the content of a dock with its title.
@@ -165,6 +170,47 @@ void QtUserInterface::createToolDialog(ToolDialog dialog, const std::string& tit
         QWidget* rows = trackList_->list()->viewport();
         QObject::connect(&frame_->view(), &CChildView::painted, rows, [rows] { rows->update(); });
     }
+}
+
+bool QtUserInterface::EscapeKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier)
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+void QtUserInterface::offerFindFile(CListOfTracks& window) {
+    CListView* list = window.list();
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, list, [this, list](QPoint at) {
+        QListWidgetItem* item = list->itemAt(at);
+        if (item == nullptr || model_ == nullptr)
+            return;
+        int32_t id = parseItemLabelId(item->text().toStdString());
+        QMenu menu(list);
+        QAction* find = menu.addAction(uiText("Najít soubor…"));
+        if (menu.exec(list->viewport()->mapToGlobal(at)) == find)
+            model_->relinkTrack(id);
+    });
+}
+
+bool QtUserInterface::askYesNo(const std::string& caption, const std::string& text) {
+    return askQuestion(owner(), uiText(qs(text)), uiText(qs(caption)), {Answer::Yes, Answer::No},
+                       Answer::No) == Answer::Yes;
+}
+
+void QtUserInterface::reportMissingFiles(const std::vector<std::string>& paths) {
+    QStringList lines;
+    for (const std::string& path : paths)
+        lines << QString::fromLocal8Bit(path.c_str());
+    // One box for all of them, shown once the load is over.
+    QString text = uiText(
+                       "Tyto soubory záznamů nebyly nalezeny:\n\n%1\n\nV okně „Záznamy "
+                       "křivek“ je lze najít příkazem „Najít soubor…“ (pravé tlačítko "
+                       "myši nebo nabídka Úpravy).")
+                       .arg(lines.join('\n'));
+    ::messageBox(owner(), text, uiText("Chybějící soubory"), MessageIcon::Warning);
 }
 
 void QtUserInterface::showToolDialog(ToolDialog dialog) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <array>
@@ -29,6 +30,8 @@ class QtUserInterface : public UserInterface {
 
     void messageBox(const std::string& caption, const std::string& text) override;
     void showReport(const std::string& caption, const std::string& table) override;
+    bool askYesNo(const std::string& caption, const std::string& text) override;
+    void reportMissingFiles(const std::vector<std::string>& paths) override;
     std::vector<std::string> openFiles(const std::string& defaultExtension,
                                        const std::string& filter, bool multiple) override;
     std::optional<std::string> saveFile(const std::string& defaultExtension,
@@ -68,8 +71,16 @@ class QtUserInterface : public UserInterface {
     QDockWidget* toolDock(ToolDialog dialog) const;
 
   private:
+    // Swallows a plain Escape in the tool window it watches.
+    class EscapeKeeper : public QObject {
+      protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+
     QWidget* owner() const;
     void raiseFirstTabs();
+    // "Najít soubor…" in the track list's context menu.
+    void offerFindFile(CListOfTracks& window);
 
     ApplicationModel* model_ = nullptr;
     QPointer<CMainFrame> frame_;
@@ -82,4 +93,5 @@ class QtUserInterface : public UserInterface {
     std::array<bool, 4> opened_{};
     std::array<bool, 4> showWanted_{};
     bool holdWindows_ = false;
+    EscapeKeeper escapeKeeper_;
 };

@@ -688,13 +688,16 @@ void DialogsTest::titleBarsHaveACloseButtonOnlyWithASystemMenu() {
                                        QDockWidget::DockWidgetMovable |
                                        QDockWidget::DockWidgetFloatable);
     }
-    // Escape puts the window away with its dock, which stays closed until
-    // opened again from the "Okna" menu, window and all.
+    // Escape does not put the window away; the "Okna" menu hides the dock,
+    // which stays closed over rebuilds until opened again, window and all.
     CBaseDialog* tracks = app.ui().toolDialog(ToolDialog::TrackList);
     QDockWidget* dock = app.ui().toolDock(ToolDialog::TrackList);
     dock->raise();
     QVERIFY(tracks->isVisible());
     QTest::keyClick(tracks, Qt::Key_Escape);
+    QVERIFY(tracks->isVisible());
+    QVERIFY(!dock->isHidden());
+    dock->toggleViewAction()->trigger();
     QVERIFY(dock->isHidden());
     app.model().rebuild(true);
     QVERIFY(dock->isHidden());

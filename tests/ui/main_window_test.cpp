@@ -68,17 +68,25 @@ void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
     CPathweaveApp app;
     app.initInstance(QString());
     CMainFrame& frame = app.frame();
-    QCOMPARE(frame.windowTitle(), QString("Pathweave"));
-    QList<QAction*> popups = frame.menuBar()->actions();
-    QCOMPARE(popups.size(), 3);
-    QCOMPARE(popups[0]->text(), QString("&Soubor"));
-    QCOMPARE(popups[1]->text(), QString("&Zobrazení"));
-    QCOMPARE(popups[2]->text(), QString("&Okna"));
+    QCOMPARE(frame.windowTitle(), QString("Bez názvu – Pathweave"));
+    QStringList titles;
+    for (QAction* popup : frame.menuBar()->actions())
+        titles << popup->text();
+    QCOMPARE(titles, QStringList({"&Soubor", "Úpravy", "&Zobrazení", "&Okna", "Nápověda"}));
     // Each mode says what it shows, with its short name beside it.
     const std::pair<int, const char*> items[] = {
+        {57600, "Nový projekt"},
         {57603, "Uložit"},
+        {57604, "Uložit jako…"},
         {32783, "Načíst"},
         {57665, "Ukončit program"},
+        {57643, "Zpět"},
+        {57644, "Znovu"},
+        {33010, "Najít soubor…"},
+        {33011, "Přiblížit"},
+        {33012, "Oddálit"},
+        {33013, "Klávesy a myš"},
+        {57664, "O programu"},
         {32774, "Zvětšit do celého okna"},
         {32781, "Zvětšit do celého okna se zachováním proporcí"},
         {32771, "Východ × sever (půdorys)\tDxS"},
@@ -141,7 +149,7 @@ void MainWindowTest::statusBarShowsPositionAndDistanceToMark() {
     app.initInstance(QString());
     CChildView& view = app.frame().view();
     QLabel* status = app.frame().positionLabel();
-    QCOMPARE(app.frame().windowTitle(), QString("Pathweave"));
+    QCOMPARE(app.frame().windowTitle(), QString("Bez názvu – Pathweave"));
     // Mode 0, never fitted: data coordinates are plot coordinates from the bottom left.
     moveMouse(view, fromBottom(view, 10, 20));
     QCOMPARE(status->text(), QString("Východ 10.0 m   Sever 20.0 m"));
@@ -150,8 +158,8 @@ void MainWindowTest::statusBarShowsPositionAndDistanceToMark() {
     moveMouse(view, fromBottom(view, 13, 24));
     QCOMPARE(status->text(),
              QString("Východ 13.0 m   Sever 24.0 m   Od značky 5.0 m, azimut 36.9°"));
-    // The title stays the program's (the project's) name.
-    QCOMPARE(app.frame().windowTitle(), QString("Pathweave"));
+    // The title stays the project's name.
+    QCOMPARE(app.frame().windowTitle(), QString("Bez názvu – Pathweave"));
 
     // Other modes show their own quantities and take no mark.
     app.frame().onCommand(32772);
@@ -368,10 +376,10 @@ void MainWindowTest::savesProjectAndMergedTrackThroughTheirDialogs() {
     QVERIFY(readSegmentFile(merged.toStdString(), points).ok);
     QVERIFY(points.elements.size() > 100);
 
-    // "Uložit" and "Načíst" go through the file dialogs to the project files.
+    // "Uložit jako…" and "Načíst" go through the file dialogs to the project files.
     QString copy = folder.path() + "/copy.gpr";
     desktop.nextFiles = {copy};
-    app.frame().onCommand(57603);
+    app.frame().onCommand(57604);
     QVERIFY(QFile::exists(copy));
     app.model().tracks.pop_back();
     desktop.nextFiles = {copy};
@@ -380,7 +388,7 @@ void MainWindowTest::savesProjectAndMergedTrackThroughTheirDialogs() {
     QCOMPARE(app.ui().trackListDialog()->list()->itemCount(), 3);
     // Cancelled dialogs do nothing.
     app.frame().onCommand(32783);
-    app.frame().onCommand(57603);
+    app.frame().onCommand(57604);
     QCOMPARE(app.model().tracks.size(), size_t(3));
     QCOMPARE(desktop.fileDialogs, 5);
     QCoreApplication::processEvents();  // messages held back while painting

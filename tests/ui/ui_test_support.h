@@ -11,12 +11,14 @@
 #include <QTest>
 #include <QWidget>
 #include <clocale>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "app/application_model.h"
 #include "core/buffer.h"
 #include "core/segment_file.h"
+#include "ui/app_settings.h"
 #include "ui/list_view.h"
 #include "ui/platform.h"
 
@@ -31,13 +33,30 @@ struct ScriptedDesktop {
     QStringList nextFiles;  // answer of the next file dialog (then empty)
     int fileDialogs = 0;
     std::optional<uint32_t> nextColour;  // answer of the colour dialogs
+    std::vector<QuestionRequest> questions;
+    std::deque<Answer> answers;  // answers of the next questions (then their escape answer)
+    std::vector<FileDialogRequest> fileRequests;
+    // The settings of the program live in a file of this desktop's own, so
+    // that tests neither read nor change the user's, nor each other's.
+    QTemporaryDir settingsFolder;
+    QString settingsFile() const { return settingsFolder.filePath("settings.ini"); }
 
     ScriptedDesktop() {
+        AppSettings::useFile(settingsFile());
+        setQuestionHandler([this](const QuestionRequest& r) {
+            questions.push_back(r);
+            if (answers.empty())
+                return r.escape;
+            Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        });
         setMessageHandler([this](const MessageRequest& r) {
             messages.push_back({r.caption, r.text});
         });
-        setFileDialogHandler([this](const FileDialogRequest&) {
+        setFileDialogHandler([this](const FileDialogRequest& request) {
             ++fileDialogs;
+            fileRequests.push_back(request);
             QStringList files = nextFiles;
             nextFiles.clear();
             return files;
@@ -45,6 +64,8 @@ struct ScriptedDesktop {
         setColourHandler([this](uint32_t) { return nextColour; });
     }
     ~ScriptedDesktop() {
+        AppSettings::useFile(QString());
+        setQuestionHandler({});
         setMessageHandler({});
         setFileDialogHandler({});
         setColourHandler({});
