@@ -190,8 +190,12 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
                              windowPoint(toBottomUp(pos)), false);
             changed = true;
         }
-        if (changed)
+        if (changed) {
+            QRect before = plotRect();
             repaintNow();
+            if (buttons & 2)
+                keepUnder(stretchAnchor_, before);
+        }
     }
     panFrom_ = zoomFrom_ = pos;
     if (dm != nullptr) {
@@ -226,20 +230,38 @@ void CChildView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CChildView::wheelEvent(QWheelEvent* event) {
-    DataToDisplayManager* dm = manager();
     int angle = event->angleDelta().y();
-    if (dm == nullptr || angle == 0) {
+    if (manager() == nullptr || angle == 0) {
         QWidget::wheelEvent(event);
         return;
     }
-    dm->zoomAt(windowPoint(toBottomUp(event->position().toPoint())), wheelZoomFactor(angle));
+    zoomAbout(event->position().toPoint(), wheelZoomFactor(angle));
     event->accept();
-    repaintNow();
 }
 
 void CChildView::zoomStep(double factor) {
-    if (DataToDisplayManager* dm = manager())
-        dm->zoomAt(windowPoint(toBottomUp(plotRect().center())), factor);
+    if (manager() != nullptr)
+        zoomAbout(plotRect().center(), factor);
+    else
+        repaintNow();
+}
+
+void CChildView::zoomAbout(QPoint at, double factor) {
+    DataToDisplayManager* dm = manager();
+    QRect before = plotRect();
+    dm->zoomAt(windowPoint(toBottomUp(at)), factor);
+    repaintNow();
+    keepUnder(at, before);
+}
+
+void CChildView::keepUnder(QPoint at, const QRect& before) {
+    QRect after = plotRect();
+    if (after == before)
+        return;
+    // The axes' labels took another width: the data that were under `at`
+    // in the old plot area go back under it in the new one.
+    QPointF old(at.x() - before.left(), before.top() + before.height() - at.y());
+    manager()->pan(windowPoint(old), windowPoint(toBottomUp(at)));
     repaintNow();
 }
 
@@ -271,7 +293,6 @@ std::string filePath(const QString& path) {
 }
 
 }  // namespace
-
 
 CMainFrame::CMainFrame(ApplicationModel& model)
     : model_(model), timers_([this](int id) { onTimer(id); }) {
@@ -654,67 +675,6 @@ void CMainFrame::showAbout() {
                             ? QString(PATHWEAVE_VERSION)
                             : QCoreApplication::applicationVersion()),
                tr("O programu"));
-}
-
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!maybeSave()) {
-        event->ignore();
-        return;
-    }
-    saveSettings();
-    event->accept();
-}
-
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    for (const QString& path : droppedFiles(event->mimeData())) {
-        if (isTrackFile(path) || isProjectFile(path)) {
-            event->acceptProposedAction();
-            return;
-        }
-    }
-}
-
-void CMainFrame::dropEvent(QDropEvent* event) {
-    QStringList files = droppedFiles(event->mimeData());
-    event->acceptProposedAction();
-    openFiles(files);
-}
-
-void CMainFrame::saveSettings() const {
-    QSettings& settings = AppSettings::store();
-    settings.setValue("window/geometry", saveGeometry());
-    settings.setValue("window/state", saveState());
-    if (DataToDisplayManager* dm = model_.displayManager.get())
-        settings.setValue("view/mode", dm->getMode());
-    if (auto* ui = dynamic_cast<QtUserInterface*>(&model_.ui()))
-        for (int i = 0; i < 4; ++i)
-            if (CBaseDialog* w = ui->toolDialog(static_cast<ToolDialog>(i)); w && w->isWindow())
-                settings.setValue(QString("toolWindow/%1").arg(i), w->saveGeometry());
-    settings.sync();
-}
-
-void CMainFrame::restoreSettings() {
-    QSettings& settings = AppSettings::store();
-    if (settings.contains("window/geometry"))
-        restoreGeometry(settings.value("window/geometry").toByteArray());
-    if (settings.contains("window/state"))
-        restoreState(settings.value("window/state").toByteArray());
-    if (auto* ui = dynamic_cast<QtUserInterface*>(&model_.ui()))
-        for (int i = 0; i < 4; ++i) {
-            QString key = QString("toolWindow/%1").arg(i);
-            if (CBaseDialog* w = ui->toolDialog(static_cast<ToolDialog>(i));
-                w && w->isWindow() && settings.contains(key))
-                w->restoreGeometry(settings.value(key).toByteArray());
-        }
-    bool ok = false;
-    int mode = settings.value("view/mode").toInt(&ok);
-    if (ok && isValidAxisMode(mode))
-        onCommand(axisModeCommand(mode));
-}
-
-void CMainFrame::focusInEvent(QFocusEvent* event) {
-    QMainWindow::focusInEvent(event);
-    view_->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -82,6 +82,11 @@ class CChildView : public QWidget {
 
   private:
     DataToDisplayManager* manager() const;
+    // Zooms about window position `at` and paints.
+    void zoomAbout(QPoint at, double factor);
+    // After a repaint that moved the plot area (from `before`), pans so that
+    // the data under `at` stay there.
+    void keepUnder(QPoint at, const QRect& before);
 
     CMainFrame& frame_;
     // The plot area of the last picture; none before the first.

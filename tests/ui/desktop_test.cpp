@@ -26,7 +26,7 @@
 #include "../app/app_fakes.h"
 #include "app/application_model.h"
 #include "app/project_file.h"
-#include "filters/moving_average.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
@@ -246,9 +246,9 @@ void DesktopTest::undoAndRedoEveryKindOfChangeInTheWindow() {
     desktop.nextFiles = tracks;
     step("tracks added",
          [&] { app.ui().trackListDialog()->button(CListOfTracks::AddId)->click(); });
-    step("filter moved", [&] { model.moveFilterDown(0, 0); });
+    step("filter moved", [&] { model.moveFilterDown(ChainIndex::Matching, 0); });
     step("parameter edited", [&] {
-        model.configureFilter(0, 1);
+        model.configureFilter(ChainIndex::Matching, 1);
         auto* filter = static_cast<ConfPlavouciPrumerFilter*>(model.matchingChain.back().get());
         QLineEdit* edit = static_cast<ParameterDialogHandle*>(filter->dialog())
                               ->window()
@@ -259,7 +259,7 @@ void DesktopTest::undoAndRedoEveryKindOfChangeInTheWindow() {
         edit->setText("123");
         QCOMPARE(filter->halfWindow, 123);
     });
-    step("filter deleted", [&] { model.deleteFilter(0, 0); });
+    step("filter deleted", [&] { model.deleteFilter(ChainIndex::Matching, 0); });
     step("block added",
          [&] { app.ui().blocksDialog()->button(CMatchingConfig::AddBlockId)->click(); });
     step("block renamed", [&] {
@@ -324,7 +324,7 @@ void DesktopTest::randomEditsUndoneGiveTheOriginalBytes() {
         // A starting project that is not empty.
         model.addTrackFiles({"/t/a.seg", "/t/b.seg"});
         ui.filterAnswers = {3};
-        model.addFilter(0);
+        model.addFilter(ChainIndex::Matching);
         model.addBlock();
         undo.stack().clear();
         const std::vector<uint8_t> original = projectBytes(model);
@@ -341,7 +341,7 @@ void DesktopTest::randomEditsUndoneGiveTheOriginalBytes() {
                     model.deleteTracks({anyTrack()});
                     break;
                 case 2:
-                    ui.colourAnswers.push_back(Colour(random() & 0xFFFFFF));
+                    ui.colourAnswers.push_back(COLORREF(random() & 0xFFFFFF));
                     model.configureTrack(anyTrack());
                     break;
                 case 3:
@@ -350,16 +350,16 @@ void DesktopTest::randomEditsUndoneGiveTheOriginalBytes() {
                     break;
                 case 4:
                     ui.filterAnswers.push_back(int(below(size_t(processingKinds))));
-                    model.addFilter(int(below(2)));
+                    model.addFilter(ChainIndex(below(2)));
                     break;
                 case 5:
-                    model.moveFilterUp(int(below(2)), int(below(4)));
+                    model.moveFilterUp(ChainIndex(below(2)), int(below(4)));
                     break;
                 case 6:
-                    model.moveFilterDown(int(below(2)), int(below(4)));
+                    model.moveFilterDown(ChainIndex(below(2)), int(below(4)));
                     break;
                 case 7:
-                    model.deleteFilter(int(below(2)), int(below(4)));
+                    model.deleteFilter(ChainIndex(below(2)), int(below(4)));
                     break;
                 case 8:
                 case 9: {
@@ -403,7 +403,7 @@ void DesktopTest::randomEditsUndoneGiveTheOriginalBytes() {
                     model.setBlockName(block, "n" + std::to_string(i));
                     break;
                 case 13:
-                    ui.colourAnswers.push_back(Colour(random() & 0xFFFFFF));
+                    ui.colourAnswers.push_back(COLORREF(random() & 0xFFFFFF));
                     if (below(2) == 0)
                         model.chooseMatchColour(block);
                     else
@@ -532,10 +532,19 @@ void DesktopTest::wheelZoomKeepsThePointUnderTheCursor() {
     app.model().addTrackFiles({tracks[0].toStdString()});
     CChildView& view = app.frame().view();
     DataToDisplayManager& dm = *app.model().displayManager;
+    QPoint at;
+    // How many pixels the data (x, y) lie from the cursor at `at`.
+    auto pixelsOff = [&](int mode, double x, double y) {
+        QPointF up = view.toBottomUp(at);
+        auto [nx, ny] = axisValues(mode, dm.screenToPoint(WindowPoint{up.x(), up.y()}));
+        return std::pair<double, double>(std::fabs(nx - x) * dm.currentView().scaleX,
+                                         std::fabs(ny - y) * dm.currentView().scaleY);
+    };
     for (int mode : {0, 2, 5, 8}) {
         app.frame().onCommand(axisModeCommand(mode));
         view.fit(false);
-        for (QPoint at : {QPoint(37, 41), view.rect().center(), QPoint(view.width() - 5, 3)}) {
+        for (QPoint cursor : {QPoint(37, 41), view.rect().center(), QPoint(view.width() - 5, 3)}) {
+            at = cursor;
             for (int angle : {120, -120, 240, 60}) {
                 QPointF up = view.toBottomUp(at);
                 auto [x, y] = axisValues(mode, dm.screenToPoint(WindowPoint{up.x(), up.y()}));
@@ -549,14 +558,14 @@ void DesktopTest::wheelZoomKeepsThePointUnderTheCursor() {
                 QVERIFY(angle > 0 ? factor > 1.0 : factor < 1.0);
                 double oneStep = std::pow(factor, 120.0 / angle);
                 QVERIFY(oneStep >= 1.1 && oneStep <= 1.5);
-                auto [wx, wy] = dm.currentView().toWindow(x, y, view.height());
-                QVERIFY2(std::fabs(wx - at.x()) <= 1.0 && std::fabs(wy - at.y()) <= 1.0,
-                         qPrintable(QString("mode %1 at %2,%3: %4,%5")
-                                        .arg(mode)
-                                        .arg(at.x())
-                                        .arg(at.y())
-                                        .arg(wx)
-                                        .arg(wy)));
+                // The data now under the cursor are those that were, to a pixel.
+                auto [dx, dy] = pixelsOff(mode, x, y);
+                QVERIFY2(dx <= 1.0 && dy <= 1.0, qPrintable(QString("mode %1 at %2,%3: %4,%5")
+                                                                .arg(mode)
+                                                                .arg(at.x())
+                                                                .arg(at.y())
+                                                                .arg(dx)
+                                                                .arg(dy)));
             }
         }
     }
@@ -565,13 +574,16 @@ void DesktopTest::wheelZoomKeepsThePointUnderTheCursor() {
     QPoint start(200, 150);
     QPointF up = view.toBottomUp(start);
     auto [x, y] = axisValues(0, dm.screenToPoint(WindowPoint{up.x(), up.y()}));
+    double scaleBeforeStretch = dm.currentView().scaleX;
     sendMouse(&view, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
     sendMouse(&view, QEvent::MouseMove, start + QPoint(60, -40), Qt::NoButton, Qt::RightButton);
     sendMouse(&view, QEvent::MouseMove, start + QPoint(90, -70), Qt::NoButton, Qt::RightButton);
     sendMouse(&view, QEvent::MouseButtonRelease, start + QPoint(90, -70), Qt::RightButton,
               Qt::NoButton);
-    auto [wx, wy] = dm.currentView().toWindow(x, y, view.height());
-    QVERIFY(std::fabs(wx - start.x()) <= 1.0 && std::fabs(wy - start.y()) <= 1.0);
+    at = start;
+    auto [dx, dy] = pixelsOff(0, x, y);
+    QVERIFY(dx <= 1.0 && dy <= 1.0);
+    QVERIFY(dm.currentView().scaleX != scaleBeforeStretch);
 }
 
 void DesktopTest::keysAndShortcuts() {
