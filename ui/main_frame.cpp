@@ -21,10 +21,10 @@
 #include "app/computation_guard.h"
 #include "app/display_manager.h"
 #include "core/text.h"
-#include "ui/cdc_display_interface.h"
 #include "ui/map/map_controller.h"
 #include "ui/app_settings.h"
 #include "ui/argument_bytes.h"
+#include "ui/cdc_display_interface.h"
 #include "ui/language.h"
 #include "ui/list_view.h"
 #include "ui/platform.h"
@@ -268,7 +268,8 @@ void CChildView::keepUnder(QPoint at, const QRect& before) {
 // ---- CMainFrame ----
 
 bool isTrackFile(const QString& path) {
-    return QFileInfo(path).suffix().compare("seg", Qt::CaseInsensitive) == 0;
+    QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == "seg" || suffix == "gpx" || suffix == "tcx";
 }
 
 bool isProjectFile(const QString& path) {
@@ -645,22 +646,23 @@ void CMainFrame::findFile() {
 }
 
 void CMainFrame::showKeyReference() {
-    messageBox(this,
-               tr("Myš\n"
-                  "  levé tlačítko a tah: posun\n"
-                  "  pravé tlačítko a tah: roztažení os kolem místa, kde tah začal\n"
-                  "  obě tlačítka a tah: zvětšení v obou osách stejně\n"
-                  "  kolečko: přiblížení a oddálení kolem kurzoru\n"
-                  "  přetažení souborů do okna: .seg jako záznamy, .gpr otevře projekt\n"
-                  "\n"
-                  "Klávesy\n"
-                  "  + / −: přiblížit / oddálit\n"
-                  "  F nebo Home: zvětšit do celého okna\n"
-                  "  1 až 9: režimy zobrazení DxS až NLxV\n"
-                  "  L: označit bod pod kurzorem (režim DxS), C: zrušit označení\n"
-                  "  Ctrl+N nový projekt, Ctrl+O načíst, Ctrl+S uložit, Ctrl+Shift+S uložit jako\n"
-                  "  Ctrl+Z zpět, Ctrl+Shift+Z nebo Ctrl+Y znovu, Ctrl+Q ukončit"),
-               tr("Klávesy a myš"));
+    messageBox(
+        this,
+        tr("Myš\n"
+           "  levé tlačítko a tah: posun\n"
+           "  pravé tlačítko a tah: roztažení os kolem místa, kde tah začal\n"
+           "  obě tlačítka a tah: zvětšení v obou osách stejně\n"
+           "  kolečko: přiblížení a oddálení kolem kurzoru\n"
+           "  přetažení souborů do okna: .seg, .gpx a .tcx jako záznamy, .gpr otevře projekt\n"
+           "\n"
+           "Klávesy\n"
+           "  + / −: přiblížit / oddálit\n"
+           "  F nebo Home: zvětšit do celého okna\n"
+           "  1 až 9: režimy zobrazení DxS až NLxV\n"
+           "  L: označit bod pod kurzorem (režim DxS), C: zrušit označení\n"
+           "  Ctrl+N nový projekt, Ctrl+O načíst, Ctrl+S uložit, Ctrl+Shift+S uložit jako\n"
+           "  Ctrl+Z zpět, Ctrl+Shift+Z nebo Ctrl+Y znovu, Ctrl+Q ukončit"),
+        tr("Klávesy a myš"));
 }
 
 void CMainFrame::showAbout() {

@@ -174,6 +174,7 @@ class CMainFrame : public QMainWindow {
     QMenu* recentMenu_ = nullptr;
 };
 
-// The file kinds a drop onto the window takes: tracks and projects (by suffix).
+// The file kinds a drop onto the window takes: tracks (segment, GPX and TCX
+// files) and projects, by suffix.
 bool isTrackFile(const QString& path);
 bool isProjectFile(const QString& path);

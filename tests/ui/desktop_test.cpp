@@ -504,9 +504,13 @@ void DesktopTest::droppedFilesBecomeTracksOrOpenTheProject() {
     ScriptedDesktop desktop;
     CPathweaveApp app;
     app.initInstance(QString());
-    sendDrop(&app.frame(), {tracks[0], tracks[2], folder.filePath("notes.txt")});
-    QCOMPARE(app.model().tracks.size(), size_t(2));
-    QCOMPARE(QString::fromStdString(app.model().tracks.back().path), tracks[2]);
+    QString gpx = folder.filePath("ride.gpx");
+    QFile(gpx).open(QIODevice::WriteOnly);
+    sendDrop(&app.frame(), {tracks[0], tracks[2], folder.filePath("notes.txt"), gpx});
+    QCOMPARE(app.model().tracks.size(), size_t(3));
+    QCOMPARE(QString::fromStdString(std::next(app.model().tracks.begin())->path), tracks[2]);
+    QCOMPARE(QString::fromStdString(app.model().tracks.back().path), gpx);
+    app.model().deleteTracks({3});
     QString project = folder.filePath("dropped.gpr");
     desktop.nextFiles = {project};
     app.frame().onCommand(CommandSaveProjectAs);
