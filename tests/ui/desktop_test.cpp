@@ -4,6 +4,7 @@
 // the window, zoom at the cursor and the keys, portable projects with
 // missing files and "Najít soubor…", Escape in tool windows, the question
 // before deleting a block's track, and the help menu.
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -469,7 +470,10 @@ void DesktopTest::settingsSurviveARestart() {
             app.frame().onCommand(CommandSaveProjectAs);
         }
         app.frame().onCommand(axisModeCommand(4));
-        app.frame().setGeometry(QRect(120, 140, 700, 500));
+        app.frame().setGeometry(QRect(120, 140, 1500, 900));
+        // The layout of the tool windows: one closed, one floating.
+        app.ui().toolDock(ToolDialog::MergingChain)->toggleViewAction()->trigger();
+        app.ui().toolDock(ToolDialog::Blocks)->setFloating(true);
         QVERIFY(app.frame().close());
     }
     {
@@ -477,7 +481,10 @@ void DesktopTest::settingsSurviveARestart() {
         CPathweaveApp app;
         app.initInstance(projects[3]);
         QCOMPARE(app.model().displayManager->getMode(), 4);
-        QCOMPARE(app.frame().geometry().size(), QSize(700, 500));
+        QCOMPARE(app.frame().geometry().size(), QSize(1500, 900));
+        QVERIFY(app.ui().toolDock(ToolDialog::MergingChain)->isHidden());
+        QVERIFY(app.ui().toolDock(ToolDialog::Blocks)->isFloating());
+        QVERIFY(!app.ui().toolDock(ToolDialog::TrackList)->isHidden());
         QMenu* recent = app.frame().recentMenu();
         QStringList shown;
         for (QAction* a : recent->actions())
