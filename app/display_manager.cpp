@@ -360,3 +360,33 @@ std::optional<DataToDisplayManager::TrackSummary> DataToDisplayManager::trackSum
         summary.length = std::max(summary.length, points[i].distance);
     return summary;
 }
+
+size_t DataToDisplayManager::pointsInRect(const Rect& rect, size_t samples) const {
+    std::vector<const Buffer<GPSPoint>*> lines;
+    size_t total = 0;
+    for (const TrackDisplayEntry& entry : trackDisplays) {
+        DisplayObject* display = displayObjectOf(entry.display);
+        if (display != nullptr && display->outputBuffer) {
+            lines.push_back(display->outputBuffer.get());
+            total += display->outputBuffer->size();
+        }
+    }
+    for (const BlockDisplay& block : blockDisplays) {
+        if (drawsMergedTrack(block) && block.mergedCache->holder) {
+            lines.push_back(block.mergedCache->holder.get());
+            total += block.mergedCache->holder->size();
+        }
+    }
+    const size_t stride = std::max<size_t>(1, samples > 0 ? total / samples : total);
+    const ViewTransform& view = views[mode];
+    size_t inside = 0;
+    for (const Buffer<GPSPoint>* points : lines) {
+        for (size_t i = 0; i < points->size(); i += stride) {
+            auto [x, y] = axisValues(mode, (*points)[i]);
+            auto [xs, ys] = view.toWindow(x, y, clientRect.bottom);
+            if (xs >= rect.left && xs < rect.right && ys >= rect.top && ys < rect.bottom)
+                ++inside;
+        }
+    }
+    return inside;
+}

@@ -135,6 +135,11 @@ class DataToDisplayManager {
     // The legend's lines: every track, then every merged track drawn.
     std::vector<LegendEntry> legendEntries() const;
 
+    // How many of the drawn points (tracks and merged tracks, as far as they
+    // are computed) lie in a window rectangle of the current view, counting
+    // about `samples` points at most, evenly spread over each line.
+    size_t pointsInRect(const Rect& rect, size_t samples) const;
+
     // Points and length of the output of the track display at `index`, as far
     // as it has been computed (nothing is evaluated here); none before that.
     struct TrackSummary {

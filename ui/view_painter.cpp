@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "app/display_manager.h"
 #include "ui/cdc_display_interface.h"
@@ -259,8 +261,31 @@ void drawLegend(QPainter& painter, const Layout& l, const DataToDisplayManager& 
         textWidth = std::max(textWidth, fm.horizontalAdvance(line));
     QRect box(0, 0, pad + swatch + pad + textWidth + pad,
               pad + static_cast<int>(lines.size()) * row + pad - 2);
-    box.moveTopRight(QPoint(l.plot.right() - 8, l.plot.top() + 8));
-    if (box.left() < l.plot.left() || box.bottom() > l.plot.bottom())
+    // The corner that covers the fewest points: top right unless another is
+    // clearly emptier; bottom left holds the scale bar in the plane view.
+    const int inset = 8;
+    const QPoint corners[] = {
+        QPoint(l.plot.right() - inset - box.width() + 1, l.plot.top() + inset),
+        QPoint(l.plot.left() + inset, l.plot.top() + inset),
+        QPoint(l.plot.right() - inset - box.width() + 1,
+               l.plot.bottom() - inset - box.height() + 1),
+        QPoint(l.plot.left() + inset, l.plot.bottom() - inset - box.height() + 1),
+    };
+    const int cornerCount = manager.getMode() == AxisEastNorth ? 3 : 4;
+    size_t fewest = SIZE_MAX;
+    QPoint best = corners[0];
+    for (int c = 0; c < cornerCount; ++c) {
+        QRect r = box.translated(corners[c]).translated(-l.plot.topLeft());
+        size_t covered =
+            manager.pointsInRect(Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, 20000);
+        // Another corner has to be clearly better than the top right.
+        if (covered < fewest && (c == 0 || covered + 2 < fewest / 2 + 1)) {
+            fewest = covered;
+            best = corners[c];
+        }
+    }
+    box.moveTopLeft(best);
+    if (box.left() < l.plot.left() || box.bottom() > l.plot.bottom() || box.top() < l.plot.top())
         return;
     painter.fillRect(box, kPanelColour);
     painter.setPen(kPanelFrame);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "app/display_manager.h"
 #include "display_fakes.h"
@@ -546,6 +547,26 @@ TEST_F(DisplayPaintTest, SpreadBandOfTheRobustMerge) {
     manager.showSpread = true;
     manager.setMode(5);
     EXPECT_EQ(bandLines(), 0);
+}
+
+TEST_F(DisplayManagerTest, PointsInRectCountDrawnPointsOfTheView) {
+    // Ten points along the bottom edge of the 200 x 100 window (never fitted:
+    // data are window positions from the bottom left).
+    std::vector<Xyz> points;
+    for (int i = 0; i < 10; ++i)
+        points.push_back({10.0 + 20.0 * i, 5.0});
+    addTrack(points);
+    EXPECT_EQ(manager.pointsInRect(Rect{0, 0, 200, 100}, 1000), 0u);  // not computed yet
+    RecordingSurface surface;
+    manager.paint(surface);
+    const std::tuple<Rect, size_t, size_t> rows[] = {
+        {Rect{0, 0, 200, 100}, 1000, 10},  // all
+        {Rect{0, 0, 200, 50}, 1000, 0},    // the top half: none
+        {Rect{0, 90, 100, 100}, 1000, 5},  // bottom left: x 10..90
+        {Rect{0, 0, 200, 100}, 5, 5},      // sampled: every second point
+    };
+    for (const auto& [rect, samples, expected] : rows)
+        EXPECT_EQ(manager.pointsInRect(rect, samples), expected) << rect.top << " " << samples;
 }
 
 }  // namespace
