@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "converter/gps_file.h"
@@ -196,13 +197,20 @@ bool convertTextLog(const std::string& argument) {
     return true;
 }
 
-
 // A file is told by its content: XML is a recording, anything else a text log,
 // unless its name says it is a recording.
 bool convertFile(const std::string& path) {
     FileContent content = sniffFileContent(path);
-    if (content == FileContent::Xml)
-        return convertRecording(path);
+    if (content == FileContent::Xml) {
+        try {
+            return convertRecording(path);
+        } catch (const std::bad_alloc&) {
+            // As for a text log: too large to hold, nothing is reported as done.
+            showMessage("Error", "File \"" + path + "\": not enough memory");
+            printLine("Conversion failed\n");
+            return false;
+        }
+    }
     if (content == FileContent::NotXml && hasRecordingExtension(path)) {
         RecordingReadResult read = readRecording(path);
         showMessage("Error", read.message);
