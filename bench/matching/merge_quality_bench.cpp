@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +88,23 @@ class Polyline {
         }
         for (size_t k : long_)
             test(k);
+        return {best, bestArc};
+    }
+    // The same within the stretch of arc lo .. hi of the line (brute force).
+    std::pair<double, double> nearestWithin(double n, double e, double lo, double hi) const {
+        double best = 1e18, bestArc = -1;
+        for (size_t k = 0; k + 1 < v_.size(); ++k) {
+            if (arc_[k + 1] < lo || arc_[k] > hi)
+                continue;
+            double an = v_[k].n, ae = v_[k].e, dn = v_[k + 1].n - an, de = v_[k + 1].e - ae;
+            double l2 = dn * dn + de * de;
+            double t = l2 > 0 ? std::clamp(((n - an) * dn + (e - ae) * de) / l2, 0.0, 1.0) : 0.0;
+            double d = std::hypot(n - an - t * dn, e - ae - t * de);
+            if (d < best) {
+                best = d;
+                bestArc = arc_[k] + t * (arc_[k + 1] - arc_[k]);
+            }
+        }
         return {best, bestArc};
     }
     // Samples every `step` metres along the line.
@@ -221,17 +239,35 @@ void printRow(const char* name, const Quality& q, double meanBoth95, double best
                 100 * q.far20);
 }
 
-// Altitude error of a merged track against the truth (median, p95 of |dz|).
+// Altitude error of a track against the truth (median, p95 of |dz|), each
+// point compared with the truth where it is, followed along the route so that
+// a place the route passes twice is not taken for the other pass.
 std::pair<double, double> altitudeError(const Buffer<GPSPoint>& track,
                                         const synthetic::Route& route, const Polyline& truth) {
     std::vector<double> e;
+    double at = -1;
     for (const GPSPoint& p : track) {
-        auto [d, arc] = truth.nearest(p.north, p.east);
+        auto [d, arc] = at < 0 ? truth.nearest(p.north, p.east)
+                               : truth.nearestWithin(p.north, p.east, at - 20, at + 60);
+        if (arc < 0 || d > 20)  // lost (an outlier, a detour): found afresh
+            std::tie(d, arc) = truth.nearest(p.north, p.east);
         if (arc < 0 || d > 20)
             continue;
+        at = arc;
         e.push_back(std::fabs(p.altitude - synthetic::along(route, arc).altitude));
     }
     return {percentile(e, 0.5), percentile(e, 0.95)};
+}
+
+// The farthest merged point from the truth among those at least two
+// recordings contributed to.
+double farthestSupported(const Buffer<GPSPoint>& merged, const robust::Detail& detail,
+                         const Polyline& truth) {
+    double far = 0;
+    for (size_t k = 0; k < merged.size() && k < detail.contributors.size(); ++k)
+        if (detail.contributors[k] >= 2)
+            far = std::max(far, truth.nearest(merged[k].north, merged[k].east).first);
+    return far;
 }
 
 void generated() {
@@ -296,7 +332,15 @@ void generated() {
             worstMed = std::max(worstMed, q.bothMedian);
         }
         std::snprintf(name, sizeof name, "new, worst primary (%zu)", worstAt);
-        printRow(name, quality(*newMerge(recs, worstAt), truth), mean95, best95, bestMed);
+        robust::Detail worstDetail;
+        Holder worst = newMerge(recs, worstAt, true, 2, &worstDetail);
+        printRow(name, quality(*worst, truth), mean95, best95, bestMed);
+        std::snprintf(name, sizeof name, "new, worst primary (%zu), one pass", worstAt);
+        printRow(name, quality(*newMerge(recs, worstAt, true, 1), truth), mean95, best95, bestMed);
+        std::printf(
+            "  farthest merged point with 2+ recordings: chosen %.1f m, worst primary "
+            "%.1f m\n",
+            farthestSupported(*m, detail, truth), farthestSupported(*worst, worstDetail, truth));
         std::printf("  worst median over all primaries %.2f m (best single %.2f m)\n", worstMed,
                     bestMed);
         auto [altMed, alt95] = altitudeError(*m, route, truth);
@@ -429,7 +473,7 @@ void real(const std::string& folder) {
 int main(int argc, char** argv) {
     generated();
     speed();
-    #ifdef PATHWEAVE_REAL_DATA
+#ifdef PATHWEAVE_REAL_DATA
     real(argc > 1 ? argv[1] : PATHWEAVE_REAL_DATA);
 #else
     real(argc > 1 ? argv[1] : "../shared/data");
