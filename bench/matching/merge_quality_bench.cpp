@@ -9,6 +9,7 @@
 // the truth, "in" the truth to the track's line (so leaving out doubtful
 // stretches is not rewarded), "both" pools the two.
 
+#include <sys/resource.h>
 #include <GeographicLib/UTMUPS.hpp>
 #include <algorithm>
 #include <chrono>
@@ -207,7 +208,7 @@ Holder specifiedMerge(const std::vector<Holder>& recs, size_t primary) {
 }
 
 Holder newMerge(const std::vector<Holder>& recs, size_t primary, bool useTimes = true,
-                int passes = 2, robust::Detail* detail = nullptr) {
+                int passes = 2, robust::Detail* detail = nullptr, double huber = 1.5) {
     ConfPositionalMatchingFilter matching;
     matching.useTimes = useTimes ? 1 : 0;
     RefCounterHolder<Buffer<MatchPair<GPSPoint>>> pairs(new Buffer<MatchPair<GPSPoint>>);
@@ -221,6 +222,7 @@ Holder newMerge(const std::vector<Holder>& recs, size_t primary, bool useTimes =
     }
     robust::Parameters parameters;
     parameters.passes = passes;
+    parameters.huber = huber;
     return robust::mergeTracks(*recs[primary], pairs.get(), parameters, detail);
 }
 
@@ -321,6 +323,14 @@ void generated() {
                  mean95, best95, bestMed);
         printRow("new, chosen, one pass", quality(*newMerge(recs, chosen, true, 1), truth), mean95,
                  best95, bestMed);
+        // The combination itself: Huber at 1.5 robust standard deviations
+        // against nearly a median (0.1) and nearly a mean (100).
+        printRow("new, chosen, near-median",
+                 quality(*newMerge(recs, chosen, true, 2, nullptr, 0.1), truth), mean95, best95,
+                 bestMed);
+        printRow("new, chosen, near-mean",
+                 quality(*newMerge(recs, chosen, true, 2, nullptr, 100), truth), mean95, best95,
+                 bestMed);
         double worst95 = 0, worstMed = 0;
         size_t worstAt = 0;
         for (size_t p = 0; p < recs.size(); ++p) {
@@ -355,6 +365,12 @@ void generated() {
     }
 }
 
+long peakKiB() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 void speed() {
     std::printf("\nSpeed: positional matching of two 30,000-point recordings (1 s, one ride)\n");
     synthetic::Route route = synthetic::makeRoute(5.5 * 30000);
@@ -366,6 +382,7 @@ void speed() {
     Holder rb = synthetic::record(route, b);
     ConfPositionalMatchingFilter matching;
     RefCounterHolder<Buffer<CrossInfo<GPSPoint>>> out;
+    const long before = peakKiB();
     auto t0 = std::chrono::steady_clock::now();
     matching.match(ra, rb, out);
     auto t1 = std::chrono::steady_clock::now();
@@ -378,6 +395,10 @@ void speed() {
     t1 = std::chrono::steady_clock::now();
     std::printf("  one direction: %.0f ms\n",
                 std::chrono::duration<double, std::milli>(t1 - t0).count());
+    std::printf(
+        "  peak resident memory %.1f MiB before matching, %.1f MiB after (this program "
+        "holds the generated recordings and earlier tables too)\n",
+        static_cast<double>(before) / 1024, static_cast<double>(peakKiB()) / 1024);
 }
 
 // Real recordings: trace id -> points in UTM of the first point's zone.
