@@ -7,7 +7,6 @@
 #include <new>
 #include <set>
 
-#include "app/model_changes.h"
 #include "app/track_paths.h"
 #include "core/atomic_file.h"
 #include "core/text.h"
