@@ -137,6 +137,19 @@ class ApplicationModel {
     bool saveProject(const std::string& path);
     bool loadProject(const std::string& path);
 
+    // Save filters that came with the loaded project and would write outside
+    // its folder and the folders below it (decided on the paths with ".." and
+    // symbolic links resolved): they are held and write nothing until the
+    // user allows them. Loading asks the user interface once
+    // (UserInterface::allowSaveFilters). Filters made in this session are
+    // never held.
+    struct HeldSaveFilter {
+        std::vector<std::string> targets;  // as resolved for each track
+    };
+    std::vector<HeldSaveFilter> heldSaveFilters();
+    // Lets every held save filter write.
+    void allowSaveFilters();
+
     // "Nový projekt": empties the model and forgets the project's file.
     void newProject();
     // Adds one track per file, in order (files dropped on the window).
@@ -179,6 +192,9 @@ class ApplicationModel {
     bool chainsDirty = true;
 
   private:
+    // Resolves the loaded save filters' relative targets against the
+    // project's folder and holds those that write outside it.
+    void holdForeignSaveFilters();
     void rebuildDialogs();
     void rebuildPipeline();
     void refreshDialogs() { rebuild(true); }

@@ -90,6 +90,10 @@ class UserInterface : public RedrawTarget {
     virtual bool askYesNo(const std::string& /*caption*/, const std::string& /*text*/) {
         return true;
     }
+    // Whether the save filters of a loaded project may write these files,
+    // which lie outside its folder; asked once per load. Without a person to
+    // ask: no (the filters stay held).
+    virtual bool allowSaveFilters(const std::vector<std::string>& /*targets*/) { return false; }
     // The track files of a loaded project that do not exist, all at once.
     // Unless told otherwise, one message per file, worded as the loader's own.
     virtual void reportMissingFiles(const std::vector<std::string>& paths) {

@@ -30,7 +30,10 @@ void showMessage(const std::string& caption, const std::string& text) {
         messageSink()(caption, text);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    if (caption.empty())
+        std::fprintf(stderr, "%s\n", text.c_str());  // no caption: the text alone
+    else
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
 }
 

@@ -18,10 +18,11 @@
 #include "core/atomic_file.h"
 #include "core/grid.h"
 #include "core/messages.h"
+#include "core/save_gps_segment.h"
 #include "core/segment_file.h"
 #include "core/text.h"
-#include "matching/primary_choice.h"
 #include "formats/gpx_writer.h"
+#include "matching/primary_choice.h"
 #include "ui/argument_bytes.h"
 #include "ui/cdc_display_interface.h"
 #include "ui/language.h"
@@ -45,7 +46,11 @@ const char* const kFailedCaption = PW_TEXT("Chyba");
 void printLine(const std::string& caption, const std::string& text) {
     const std::string shownCaption = uiText(QString::fromStdString(caption)).toStdString();
     const std::string shownText = uiText(QString::fromStdString(text)).toStdString();
-    std::fprintf(stderr, "%s: %s\n", shownCaption.c_str(), shownText.c_str());
+    // A message without a caption is its text alone.
+    if (shownCaption.empty())
+        std::fprintf(stderr, "%s\n", shownText.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", shownCaption.c_str(), shownText.c_str());
     std::fflush(stderr);
 }
 
@@ -119,6 +124,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     for (const QCommandLineOption& option : {report, merge, primary})
         parser.addOption(option);
     parser.addOption(map);
+    QCommandLineOption allowSave("allow-save-filters",
+                                 "Let the save filters of the project write where it says even "
+                                 "outside its folder (otherwise they are held and named on "
+                                 "standard error).");
+    QCommandLineOption saveProject(
+        "save-project", "Load PROJECT.gpr and save it to OUT.gpr as the window does.", "OUT.gpr");
+    for (const QCommandLineOption& option : {allowSave, saveProject})
+        parser.addOption(option);
     parser.addPositionalArgument("PROJECT.gpr", "The project file.", "[PROJECT.gpr]");
 
     auto fail = [&result](const QString& text) {
@@ -161,6 +174,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
 
+    result.allowSaveFilters = parser.isSet(allowSave);
+    result.saveProject = parser.value(saveProject);
+    if (parser.isSet(saveProject) && result.saveProject.isEmpty())
+        return fail("--save-project needs a file name.");
+
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(merge)) {
         if (parser.isSet(exportMerged) || parser.isSet(exportTrack) || parser.isSet(render) ||
@@ -200,6 +218,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     auto onlyWith = [&](const QCommandLineOption& option, const QCommandLineOption& form) {
         return !parser.isSet(option) || parser.isSet(form);
     };
+    if (parser.isSet(saveProject)) {
+        if (forms > 0 || result.report)
+            return fail("--save-project goes alone (or with --merge).");
+        if (result.project.isEmpty())
+            return fail("A project file (PROJECT.gpr) is needed.");
+        result.form = CommandLine::Form::SaveProject;
+        return result;
+    }
     if (result.report) {
         if (forms > 0)
             return fail("--report goes with --block or --merge alone.");
@@ -218,14 +244,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return fail("--track and --chain belong to --export-track.");
     if (parser.isSet(utmZone) && !parser.isSet(exportMerged) && !parser.isSet(exportTrack))
         return fail("--utm-zone belongs to --export-merged and --export-track.");
-    if (parser.isSet(utmZone) && !grid::parseZone(parser.value(utmZone).toStdString(), result.utmZone))
+    if (parser.isSet(utmZone) &&
+        !grid::parseZone(parser.value(utmZone).toStdString(), result.utmZone))
         return fail("--utm-zone is a zone from 1 to 60 and N or S, for example 33N.");
     if (!onlyWith(mode, render) || !onlyWith(size, render) || !onlyWith(keep, render))
         return fail("--mode, --size and --keep-proportions belong to --render.");
     if (!onlyWith(map, render))
         return fail("--map belongs to --render.");
-    if (forms == 0)
+    if (forms == 0) {
+        if (result.allowSaveFilters)
+            return fail("--allow-save-filters belongs to the forms without a window.");
         return result;  // the window
+    }
 
     if (result.project.isEmpty())
         return fail("A project file (PROJECT.gpr) is needed.");
@@ -495,6 +525,28 @@ int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const Co
 
 namespace {
 
+// The save filters a loaded project holds, one line each, unless allowed.
+void reportHeldSaveFilters(ApplicationModel& model, const CommandLine& line) {
+    if (line.allowSaveFilters) {
+        model.allowSaveFilters();
+        return;
+    }
+    for (const ApplicationModel::HeldSaveFilter& held : model.heldSaveFilters()) {
+        std::string targets;
+        for (const std::string& target : held.targets)
+            targets += (targets.empty() ? "\"" : ", \"") + target + "\"";
+        printLine(PW_TEXT("Uložení"),
+                  text::format("Filtr by zapisoval mimo složku projektu, a proto nic nezapíše: "
+                               "%1. Zápis povolí --allow-save-filters.",
+                               {targets}));
+    }
+}
+
+// --save-project: the loaded project saved as the window saves it.
+int saveProjectAs(ApplicationModel& model, const CommandLine& line) {
+    return model.saveProject(pathBytes(line.saveProject)) ? ExitOk : ExitFailed;
+}
+
 // Runs one form; memory that runs out anywhere in it (a report, the
 // recordings of --merge) ends it with a message and status 1.
 template <class Form>
@@ -514,6 +566,10 @@ int runHeadless(const CommandLine& line) {
         setMessageSink([&ui](const std::string& caption, const std::string& text) {
             ui.messageBox(caption, text);
         });
+    // Every file a save filter writes is named, as it would otherwise go unseen.
+    SavedFileObserver previousObserver = setSavedFileObserver([](const std::string& path) {
+        printLine(PW_TEXT("Uložení"), text::format("Zapsán soubor \"%1\".", {path}));
+    });
     int status = ExitOk;
     {
         ApplicationModel model(&ui);
@@ -522,6 +578,7 @@ int runHeadless(const CommandLine& line) {
         } else if (!model.loadProject(pathBytes(line.project))) {
             status = ExitUnreadableProject;
         } else {
+            reportHeldSaveFilters(model, line);
             switch (line.form) {
                 case CommandLine::Form::ExportMerged:
                     status = guarded([&] { return exportMerged(model, ui, line); });
@@ -535,6 +592,9 @@ int runHeadless(const CommandLine& line) {
                 case CommandLine::Form::Report:
                     status = guarded([&] { return blockQuality(model, ui, line); });
                     break;
+                case CommandLine::Form::SaveProject:
+                    status = saveProjectAs(model, line);
+                    break;
                 default:
                     status = ExitUsage;
                     break;
@@ -542,6 +602,7 @@ int runHeadless(const CommandLine& line) {
         }
         model.shutdown();
     }
+    setSavedFileObserver(std::move(previousObserver));
     setMessageSink(std::move(previous));
     return status;
 }

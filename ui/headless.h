@@ -37,7 +37,18 @@ enum ExitStatus {
 };
 
 struct CommandLine {
-    enum class Form { Gui, ExportMerged, ExportTrack, Render, Report, Merge, Help, Version, Error };
+    enum class Form {
+        Gui,
+        ExportMerged,
+        ExportTrack,
+        Render,
+        Report,
+        Merge,
+        SaveProject,
+        Help,
+        Version,
+        Error
+    };
     Form form = Form::Gui;
     QString project;
     QString output;
@@ -49,14 +60,16 @@ struct CommandLine {
     int width = 800;
     int height = 600;
     bool keepProportions = false;
-    QString error;           // for Form::Error
-    QString helpText;        // for Form::Help
-    QString language;        // --lang: "cs", "en" or empty (the system's)
-    bool report = false;     // --report: print the block's quality report
-    QString reportCsv;       // --report=FILE.csv: and write it as CSV
-    QStringList recordings;  // the files of --merge
-    QString primary;         // --primary of --merge, empty: chosen
-    QString mapFile;         // --map: an MBTiles file drawn under the plan view
+    QString error;                  // for Form::Error
+    QString helpText;               // for Form::Help
+    QString language;               // --lang: "cs", "en" or empty (the system's)
+    bool report = false;            // --report: print the block's quality report
+    QString reportCsv;              // --report=FILE.csv: and write it as CSV
+    QStringList recordings;         // the files of --merge
+    QString primary;                // --primary of --merge, empty: chosen
+    QString mapFile;                // --map: an MBTiles file drawn under the plan view
+    bool allowSaveFilters = false;  // --allow-save-filters: a loaded project's save filters write
+    QString saveProject;            // --save-project=OUT.gpr
 };
 
 // Reads the arguments (the program name first); needs no application object.

@@ -14,9 +14,17 @@ namespace {
 // Whether the arguments ask for a form that runs without a window. Checked
 // before any application object exists, since the window's needs a display.
 bool wantsHeadless(int argc, char** argv) {
-    const char* const prefixes[] = {
-        "--export-merged", "--export-track", "--render", "--report", "--merge",
-        "--help",          "--version",      "-h",       "-v",       "-?"};
+    const char* const prefixes[] = {"--export-merged",
+                                    "--export-track",
+                                    "--render",
+                                    "--save-project",
+                                    "--report",
+                                    "--merge",
+                                    "--help",
+                                    "--version",
+                                    "-h",
+                                    "-v",
+                                    "-?"};
     for (int i = 1; i < argc; ++i)
         for (const char* prefix : prefixes)
             if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0)

@@ -43,6 +43,14 @@ class ScriptedUserInterface : public UserInterface {
         questions.push_back({caption, text});
         return take(yesNoAnswers, true);
     }
+    // Answered from `saveFilterAnswers` (no when empty); the targets asked about
+    // are recorded in `saveFilterQuestions`.
+    std::deque<bool> saveFilterAnswers;
+    std::vector<std::vector<std::string>> saveFilterQuestions;
+    bool allowSaveFilters(const std::vector<std::string>& targets) override {
+        saveFilterQuestions.push_back(targets);
+        return take(saveFilterAnswers, false);
+    }
     std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override {
         return take(openAnswers, {});
     }

@@ -20,3 +20,10 @@ run(${TESTDATA} project ${WORK}/missing.gpr
 file(REMOVE ${WORK}/partial/track_03.seg)
 
 file(WRITE ${WORK}/damaged.gpr "This is not a project file, only some text that goes on for a while.")
+
+# Projects whose merging chain saves outside their folder: held unless allowed.
+file(MAKE_DIRECTORY ${WORK}/proj)
+run(${TESTDATA} project ${WORK}/proj/held.gpr --save-filter=../out/held.seg
+    ${WORK}/tracks/track_01.seg)
+run(${TESTDATA} project ${WORK}/proj/allowed.gpr --save-filter=../out/allowed.seg
+    ${WORK}/tracks/track_01.seg)

@@ -59,3 +59,9 @@ foreach(csv report.csv merge.csv)
     message(FATAL_ERROR "${csv}: unexpected report:\n${lines}")
   endif()
 endforeach()
+
+# A held save filter wrote nothing; an allowed one wrote its file.
+if(EXISTS ${WORK}/out/held.seg)
+  message(FATAL_ERROR "a held save filter wrote ${WORK}/out/held.seg")
+endif()
+check_segment(${WORK}/out/allowed.seg 300)

@@ -3,8 +3,10 @@
 // the model's own project writer), and a check of a written segment file.
 //
 //   pathweave_testdata tracks DIR COUNT POINTS
-//   pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters] PRIMARY.seg
-//                      [SECONDARY.seg...]   (--new-filters: positional matching and robust merge)
+//   pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters]
+//                      [--save-filter=TARGET] PRIMARY.seg [SECONDARY.seg...]
+//                      (--new-filters: positional matching and robust merge; --save-filter:
+//                      a save filter to TARGET at the end of the merging chain)
 //   pathweave_testdata check-seg FILE.seg MIN_POINTS
 
 #include <cmath>
@@ -17,6 +19,7 @@
 
 #include "app/application_model.h"
 #include "core/segment_file.h"
+#include "filters/save_gps_segment.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ int usage() {
         stderr,
         "usage: pathweave_testdata tracks DIR COUNT POINTS\n"
         "       pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters] "
-        "PRIMARY.seg [SECONDARY.seg...]\n"
+        "[--save-filter=TARGET] PRIMARY.seg [SECONDARY.seg...]\n"
         "       pathweave_testdata check-seg FILE.seg MIN_POINTS\n");
     return 64;
 }
@@ -67,6 +70,7 @@ int writeTracks(const std::string& dir, int count, int points) {
 int writeProject(int argc, char** argv) {
     std::string out;
     bool relative = false, emptyBlock = false, newFilters = false;
+    std::vector<std::string> saveTargets;  // save filters at the end of the merging chain
     std::vector<std::string> tracks;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -76,6 +80,8 @@ int writeProject(int argc, char** argv) {
             emptyBlock = true;
         else if (a == "--new-filters")
             newFilters = true;
+        else if (a.rfind("--save-filter=", 0) == 0)
+            saveTargets.push_back(a.substr(14));
         else if (out.empty())
             out = a;
         else
@@ -109,6 +115,8 @@ int writeProject(int argc, char** argv) {
     block.matchingFilter = prototypes[newFilters ? 9 : 7]->cloneMatchingFilter();
     block.mergingFilter = prototypes[newFilters ? 10 : 8]->cloneMergingFilter();
     model.blocks.push_back(block);
+    for (const std::string& target : saveTargets)
+        model.mergingChain.append(new ConfSaveGPSSegmentFilter(target, false));
     if (emptyBlock) {
         MergingBlock empty;
         empty.id = model.nextBlockId++;
