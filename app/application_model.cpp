@@ -303,6 +303,11 @@ void ApplicationModel::rebuildPipeline() {
     }
 
     displayManager->clearBlockDisplays();
+    // Once for all blocks: a filter that two blocks share keeps the caches of both.
+    for (const MergingBlock& block : blocks) {
+        resetCaches(block.mergingFilter.get());
+        resetCaches(block.matchingFilter.get());
+    }
     for (const MergingBlock& block : blocks) {
         if (!block.matchingFilter)
             continue;
@@ -314,11 +319,8 @@ void ApplicationModel::rebuildPipeline() {
         shown.mergedColour = block.mergedColour;
         shown.name = block.name;
         InvalidatableCache* merged = shown.mergedCache.get();
-        if (block.mergingFilter) {
-            resetCaches(block.mergingFilter.get());
+        if (block.mergingFilter)
             registerCache(block.mergingFilter.get(), merged);
-        }
-        resetCaches(block.matchingFilter.get());
         registerCache(block.matchingFilter.get(), merged);
         for (auto* list : {&matchingChain, &mergingChain})
             for (auto& filter : *list)

@@ -149,16 +149,16 @@ void serializeFilter(ExtendedArchive& archive, RefCounterHolder<Family>& holder,
         holder.reset();
         return;
     }
-    // The program stores every filter once; a second reference to one means
-    // the file was not written by it.
-    if (!archive.lastReadWasNew())
-        throw ArchiveError("filter stored twice", at);
+    // A filter that sits in two places (both chains, two blocks) is stored
+    // once and referenced back; it comes back as one object used in both.
+    const bool shared = !archive.lastReadWasNew();
     Family* typed = dynamic_cast<Family*>(object);
     if (typed == nullptr) {
         std::string name = object->className();
         if (auto* config = dynamic_cast<ConfigInterface*>(object))
             name = config->displayName();
-        object->destroyObject(object);
+        if (!shared)
+            object->destroyObject(object);  // a shared one belongs to its first place
         throw ProjectFault{wrongFamilyText(name, familyName)};
     }
     holder.set(typed);

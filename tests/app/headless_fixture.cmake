@@ -27,3 +27,7 @@ run(${TESTDATA} project ${WORK}/proj/held.gpr --save-filter=../out/held.seg
     ${WORK}/tracks/track_01.seg)
 run(${TESTDATA} project ${WORK}/proj/allowed.gpr --save-filter=../out/allowed.seg
     ${WORK}/tracks/track_01.seg)
+
+# A project with one filter object in both chains, for --save-project.
+run(${TESTDATA} project ${WORK}/shared.gpr --relative --shared
+    ${WORK}/tracks/track_01.seg ${WORK}/tracks/track_02.seg)

@@ -466,24 +466,39 @@ TEST_F(FailedLoadTest, RandomDamageIsReadOrRefusedCleanly) {
     expectUnchanged();
 }
 
-TEST_F(FailedLoadTest, AFilterStoredTwice) {
-    // The program never shares a filter between places; a file that does is not its own.
+// A filter stored once may be referenced again from another place of its own
+// family (tests/app/shared_filters_test.cpp); a reference from a place of
+// another family is refused, and the filter, which belongs to its first place,
+// is not destroyed twice.
+TEST_F(FailedLoadTest, ABackReferenceFromAPlaceOfAnotherFamily) {
     MemoryArchiveDataSource target;
     ExtendedArchive archive;
     model.filterPrototypes.registerWith(archive);
     archive.open(&target, false);
-    int32_t one = 1, two = 2;
+    int32_t one = 1, zero = 0, colour = 0xFFFFFF;
     archive.serializeInt(one);
     archive.serializeInt(one);
-    archive.serializeInt(two);
+    archive.serializeInt(one);  // matching chain: one filter
     RefCounterHolder<ProcessingFilter<GPSPoint>> shared(prototype(4)->cloneProcessingFilter());
     Archivable* object = dynamic_cast<Archivable*>(shared.get());
     archive.serializeReference(object);
+    archive.serializeInt(zero);  // merging chain: none
+    archive.serializeInt(one);   // one block, whose matching filter is the chain's filter
+    archive.serializeInt(one);
+    std::string name;
+    serializeString(archive, name);
+    archive.serializeInt(colour);
+    archive.serializeInt(colour);
+    archive.serializeInt(one);
+    archive.serializeInt(zero);
     archive.serializeReference(object);
     std::vector<uint8_t> bytes = target.data();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         putInt(bytes, 0);
-    EXPECT_NE(loadFails(bytes).find("poškozený"), std::string::npos);
+    EXPECT_EQ(
+        loadFails(bytes),
+        "Soubor projektu obsahuje filtr „Odstranění blizkých bodů“ na místě, kde má být filtr "
+        "pro přiřazování. Projekt nebyl načten.");
 }
 
 TEST_F(FailedLoadTest, AnUnknownFilterClass) {

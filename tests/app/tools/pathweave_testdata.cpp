@@ -5,8 +5,9 @@
 //   pathweave_testdata tracks DIR COUNT POINTS
 //   pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters]
 //                      [--save-filter=TARGET] PRIMARY.seg [SECONDARY.seg...]
-//                      (--new-filters: positional matching and robust merge; --save-filter:
-//                      a save filter to TARGET at the end of the merging chain)
+//                      [--shared] (--new-filters: positional matching and robust merge;
+//                      --save-filter: a save filter to TARGET at the end of the merging chain;
+//                      --shared: one filter object in both chains)
 //   pathweave_testdata check-seg FILE.seg MIN_POINTS
 
 #include <cmath>
@@ -28,7 +29,7 @@ int usage() {
         stderr,
         "usage: pathweave_testdata tracks DIR COUNT POINTS\n"
         "       pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters] "
-        "[--save-filter=TARGET] PRIMARY.seg [SECONDARY.seg...]\n"
+        "[--save-filter=TARGET] [--shared] PRIMARY.seg [SECONDARY.seg...]\n"
         "       pathweave_testdata check-seg FILE.seg MIN_POINTS\n");
     return 64;
 }
@@ -69,7 +70,7 @@ int writeTracks(const std::string& dir, int count, int points) {
 
 int writeProject(int argc, char** argv) {
     std::string out;
-    bool relative = false, emptyBlock = false, newFilters = false;
+    bool relative = false, emptyBlock = false, newFilters = false, shared = false;
     std::vector<std::string> saveTargets;  // save filters at the end of the merging chain
     std::vector<std::string> tracks;
     for (int i = 2; i < argc; ++i) {
@@ -80,6 +81,8 @@ int writeProject(int argc, char** argv) {
             emptyBlock = true;
         else if (a == "--new-filters")
             newFilters = true;
+        else if (a == "--shared")
+            shared = true;
         else if (a.rfind("--save-filter=", 0) == 0)
             saveTargets.push_back(a.substr(14));
         else if (out.empty())
@@ -115,6 +118,11 @@ int writeProject(int argc, char** argv) {
     block.matchingFilter = prototypes[newFilters ? 9 : 7]->cloneMatchingFilter();
     block.mergingFilter = prototypes[newFilters ? 10 : 8]->cloneMergingFilter();
     model.blocks.push_back(block);
+    if (shared) {
+        RefCounterHolder<ProcessingFilter<GPSPoint>> near(prototypes[4]->cloneProcessingFilter());
+        model.matchingChain.push_back(near);
+        model.mergingChain.push_back(near);
+    }
     for (const std::string& target : saveTargets)
         model.mergingChain.append(new ConfSaveGPSSegmentFilter(target, false));
     if (emptyBlock) {
