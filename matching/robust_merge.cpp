@@ -15,6 +15,9 @@ namespace {
 // Below this scale (metres) the Huber weights do not shrink further: the
 // recordings then agree better than any receiver can be trusted to.
 constexpr double kMinScale = 1.0;
+// Against the first result (the consensus), places farther than this are
+// outliers, whatever the gate of the first pass.
+constexpr double kConsensusGate = 10.0;
 // Re-projection looks this many points either side of the place found before.
 constexpr size_t kWindow = 8;
 // From the second pass on, the merged line gets a node at least every this
@@ -420,7 +423,7 @@ RefCounterHolder<Buffer<GPSPoint>> mergeTracks(const Buffer<GPSPoint>& primary,
                     continue;
                 Place again = nearestIn(*recordings[r], lo, hi, nodes[j].north, nodes[j].east);
                 Place& p = places[r][j];
-                if (again.valid && again.distance <= gate)
+                if (again.valid && again.distance <= std::min(gate, kConsensusGate))
                     p = again;
                 else if (r != 0)
                     p.valid = false;

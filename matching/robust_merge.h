@@ -19,8 +19,8 @@
 // recordings' median differences), so one altimeter with an offset moves
 // nothing. With `passes` of 2 or more, every recording, the primary included,
 // is then projected again onto the first result near the places found before
-// and combined with equal weight: the result rests on the consensus, and a
-// poor primary gives little more than its point order.
+// (within 10 m of it, or the gate if smaller) and combined with equal weight: the result rests on
+// the consensus, and a poor primary gives little more than its point order.
 //
 // A short stretch of the primary that no recording supports while one
 // secondary covers both of its ends (an outlier of the primary, or a stretch
