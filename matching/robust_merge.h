@@ -15,21 +15,29 @@
 // the primary point itself and, for each secondary track with a
 // correspondence, the nearest place on the secondary segments tied to it,
 // farther than `gate` metres left out. Altitude is combined the same way after
-// each recording's altitude is shifted to the common level (the median of the
-// recordings' median differences), so one altimeter with an offset moves
-// nothing. With `passes` of 2 or more, every recording, the primary included,
-// is then projected again onto the first result near the places found before
-// (within 10 m of it, or the gate if smaller) and combined with equal weight: the result rests on
-// the consensus, and a poor primary gives little more than its point order.
+// each recording's altitude is shifted to a common level (one recording's
+// own, by the median of their median differences), so an altimeter with an
+// offset moves nothing.
 //
-// A short stretch of the primary that no recording supports while one
-// secondary covers both of its ends (an outlier of the primary, or a stretch
-// where it took another street) is replaced by that secondary's points in
-// between.
+// With `passes` of 2 or more the merged line gets a node every few metres
+// (where the recordings agree that the way between two primary points is
+// longer than the straight line, as a sparse primary cuts a hairpin, the
+// nodes follow their path), and every recording, the primary included, is
+// projected again onto the first result near the places found before
+// (within 10 m of it, or the gate if smaller) and combined with equal weight:
+// the result rests on the consensus, and a poor primary gives little more
+// than its point order.
+//
+// A stretch of the primary that no recording supports while one secondary
+// covers both of its ends (an outlier of the primary, or a stretch where it
+// took another street) is replaced by that secondary's points in between.
+// Where the primary starts late or ends early, the secondary that goes on
+// farthest continues it, merged in turn with the others that cover it.
 //
 // Each merged point keeps the primary's grid and fix time (first two reserved
-// doubles) and carries its spread, a robust standard deviation in metres of
-// the contributing places across the track, in the third.
+// doubles; the time interpolated for added nodes) and carries its spread, a
+// robust standard deviation in metres of the contributing places across the
+// track, in the third.
 class RobustMergeFilter : public MergingFilter<GPSPoint> {
   public:
     void merge(RefCounterHolder<Buffer<GPSPoint>> primary,

@@ -515,6 +515,9 @@ int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const Co
     }
     if (!writeExport(ui, line, *result, pathFileName(out), model.blockGrid(block.id)))
         return ExitFailed;
+    // The block as a project, to open in the window.
+    if (!line.saveProject.isEmpty() && !model.saveProject(pathBytes(line.saveProject)))
+        return ExitFailed;
     if (!line.report)
         return ExitOk;
     MergeReport report = blockReport(model, block.id);

@@ -82,3 +82,14 @@ list(LENGTH tags count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "shared.gpr names its shared filter's class ${count} times")
 endif()
+
+# The block --merge built, saved as a project: it holds the two new classes
+# and gives the same merged track again.
+execute_process(COMMAND ${PATHWEAVE} --export-merged=${WORK}/out/merged_block.seg --block=1
+                        ${WORK}/out/merged_block.gpr
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(READ ${WORK}/out/merge_again.seg direct HEX)
+file(READ ${WORK}/out/merged_block.seg again HEX)
+if(NOT rc EQUAL 0 OR NOT direct STREQUAL again)
+  message(FATAL_ERROR "the project saved by --merge does not give its merged track again: ${err}")
+endif()
