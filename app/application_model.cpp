@@ -818,12 +818,55 @@ RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeMergedTrack(int32_t 
     return result;
 }
 
+std::string ApplicationModel::incompleteBlockText(int32_t blockId) {
+    std::string sentence = text::translate(kIncompleteBlockText);
+    MergingBlock* block = findBlock(blockId);
+    TrackRecord* primary = block != nullptr ? findTrack(block->primaryTrackId) : nullptr;
+    // Without a primary track or filters the sentence says it all.
+    if (primary == nullptr || !block->matchingFilter || !block->mergingFilter)
+        return sentence;
+    const TrackRecord track = *primary;
+    const std::string name = trackFileName(track.path);
+    // Looked at quietly: whatever failed was reported while the result was computed.
+    bool unreadable = false;
+    MessageSink previous = setMessageSink(
+        [&unreadable](const std::string&, const std::string&) { unreadable = true; });
+    std::string cause;
+    LoadGPSSegmentFilter loader(track.path);  // reports a failure, to the sink above
+    loader.addRef();                          // lives on the stack; no holder may delete it
+    loader.grid = projectGrid();
+    PointBufferHolder points = loader.process({});
+    if (unreadable || !points) {
+        cause = text::format("Primární trasu „%1“ se nepodařilo načíst.", {name});
+    } else if (points->empty()) {
+        cause = text::format("Primární trasa „%1“ nemá žádný bod.", {name});
+    } else {
+        for (ChainIndex index : {ChainIndex::Matching, ChainIndex::Merging}) {
+            PointBufferHolder out = computeTrackOutput(track, index);
+            if (!out || out->empty()) {
+                cause = index == ChainIndex::Matching
+                            ? text::format(
+                                  "Filtry pro hledání odpovídajících si částí nenechaly "
+                                  "z primární trasy „%1“ žádný bod.",
+                                  {name})
+                            : text::format(
+                                  "Filtry pro slučování nenechaly z primární trasy „%1“ "
+                                  "žádný bod.",
+                                  {name});
+                break;
+            }
+        }
+    }
+    setMessageSink(std::move(previous));
+    return cause.empty() ? sentence : sentence + " " + cause;
+}
+
 void ApplicationModel::showBlockReport(int32_t id) {
     if (id == -1 || findBlock(id) == nullptr)
         return;
     MergeReport report = blockReport(*this, id);
     if (!report.ok) {
-        ui_->messageBox("", kIncompleteBlockText);
+        ui_->messageBox("", incompleteBlockText(id));
         return;
     }
     ui_->showReport(kBlockReportCaption, reportTable(report));
@@ -837,7 +880,7 @@ void ApplicationModel::saveBlockResult(int32_t id) {
     if (!guard.run([&] { result = computeMergedTrack(id); }))
         return;  // reported by the guard
     if (!result || result->empty()) {
-        ui_->messageBox("", kIncompleteBlockText);
+        ui_->messageBox("", incompleteBlockText(id));
         return;
     }
     std::optional<std::string> path = ui_->saveFile("seg", kResultFileFilter);

@@ -94,6 +94,10 @@ class ApplicationModel {
     // "Uložit výsledek": merges the block afresh and asks where to save it
     // (a segment file, or GPX for map tools).
     void saveBlockResult(int32_t id);
+    // The message of a block without a result: kIncompleteBlockText, and after
+    // it the cause when one is known (the primary track could not be read or
+    // has no point, or a chain left none of it).
+    std::string incompleteBlockText(int32_t blockId);
     // "Kvalita sloučení": the block's quality report (app/merge_report.h),
     // computed afresh, in a window.
     void showBlockReport(int32_t id);

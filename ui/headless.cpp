@@ -334,7 +334,7 @@ int exportMerged(ApplicationModel& model, HeadlessUserInterface& ui, const Comma
     int before = ui.messageCount();
     PointBufferHolder result = model.computeMergedTrack(line.blockId);
     if (!result || result->empty()) {
-        ui.messageBox("", kIncompleteBlockText);
+        ui.messageBox("", model.incompleteBlockText(line.blockId));
         return ExitFailed;
     }
     if (!writeExport(ui, line, *result, model.blockExportName(line.blockId),
@@ -464,7 +464,7 @@ int blockQuality(ApplicationModel& model, HeadlessUserInterface& ui, const Comma
     int before = ui.messageCount();
     MergeReport report = blockReport(model, line.blockId);
     if (!report.ok) {
-        ui.messageBox("", kIncompleteBlockText);
+        ui.messageBox("", model.incompleteBlockText(line.blockId));
         return ExitFailed;
     }
     int status = printReport(ui, report, line);
@@ -510,7 +510,7 @@ int mergeRecordings(ApplicationModel& model, HeadlessUserInterface& ui, const Co
     if (ui.messageCount() != before)
         return ExitFailed;
     if (!result || result->empty()) {
-        ui.messageBox("", kIncompleteBlockText);
+        ui.messageBox("", model.incompleteBlockText(block.id));
         return ExitFailed;
     }
     if (!writeExport(ui, line, *result, pathFileName(out), model.blockGrid(block.id)))
