@@ -200,6 +200,19 @@ bool QtUserInterface::askYesNo(const std::string& caption, const std::string& te
                        Answer::No) == Answer::Yes;
 }
 
+bool QtUserInterface::allowSaveFilters(const std::vector<std::string>& targets) {
+    QStringList lines;
+    for (const std::string& target : targets)
+        lines << QString::fromLocal8Bit(target.c_str());
+    // Once per load, before anything is computed; no means the filters write nothing.
+    QString text = uiText(
+                       "Ukládací filtry tohoto projektu by zapisovaly mimo jeho složku:\n\n%1\n\n"
+                       "Povolit jim zápis? Bez povolení nezapíší nic.")
+                       .arg(lines.join('\n'));
+    return askQuestion(owner(), text, uiText("Ukládací filtry"), {Answer::Yes, Answer::No},
+                       Answer::No) == Answer::Yes;
+}
+
 void QtUserInterface::reportMissingFiles(const std::vector<std::string>& paths) {
     QStringList lines;
     for (const std::string& path : paths)

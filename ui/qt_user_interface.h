@@ -32,6 +32,7 @@ class QtUserInterface : public UserInterface {
     void showReport(const std::string& caption, const std::string& table) override;
     bool askYesNo(const std::string& caption, const std::string& text) override;
     void reportMissingFiles(const std::vector<std::string>& paths) override;
+    bool allowSaveFilters(const std::vector<std::string>& targets) override;
     std::vector<std::string> openFiles(const std::string& defaultExtension,
                                        const std::string& filter, bool multiple) override;
     std::optional<std::string> saveFile(const std::string& defaultExtension,

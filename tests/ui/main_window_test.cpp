@@ -17,6 +17,7 @@
 #include "app/application_model.h"
 #include "core/grid.h"
 #include "filters/plavouci_prumer.h"
+#include "filters/save_gps_segment.h"
 #include "ui/main_frame.h"
 #include "ui/parameter_dialogs.h"
 #include "ui/pathweave_app.h"
@@ -61,6 +62,7 @@ class MainWindowTest : public QObject {
     void rendersExampleProject();
     void savesProjectAndMergedTrackThroughTheirDialogs();
     void messagesWhilePaintingOpenAfterThePaint();
+    void saveFiltersOfALoadedProjectAskOncePerLoad();
 };
 
 void MainWindowTest::menuHasTheCommandsAndGreysProportionalFit() {
@@ -418,4 +420,51 @@ void MainWindowTest::messagesWhilePaintingOpenAfterThePaint() {
 }
 
 QTEST_MAIN(MainWindowTest)
+// A project that saves outside its folder asks once per load, listing the
+// targets; refused, the view is drawn and nothing is written; allowed, the
+// filter writes while the view is drawn.
+void MainWindowTest::saveFiltersOfALoadedProjectAskOncePerLoad() {
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath("proj")));
+    QVERIFY(QDir().mkpath(folder.filePath("other")));
+    const std::string target = QFile::encodeName(folder.filePath("other/out.seg")).toStdString();
+    const std::string project = QFile::encodeName(folder.filePath("proj/p.gpr")).toStdString();
+    {
+        GPSPointBuffer points;
+        for (int i = 0; i < 20; ++i) {
+            GPSPoint p;
+            p.setUtm(5000.0 + i, 3000.0 + 2.0 * i, 100.0);
+            points.push_back(p);
+        }
+        std::string track = QFile::encodeName(folder.filePath("proj/a.seg")).toStdString();
+        QVERIFY(writeSegmentFile(track, points));
+        ApplicationModel model;
+        TrackRecord record;
+        record.id = model.nextTrackId++;
+        record.path = track;
+        model.tracks.push_back(record);
+        model.matchingChain.append(new ConfSaveGPSSegmentFilter(target, false));
+        QVERIFY(model.saveProject(project));
+        model.shutdown();
+    }
+    ScriptedDesktop desktop;
+    desktop.answers = {Answer::No, Answer::Yes};
+    CPathweaveApp app;
+    app.initInstance(QString::fromStdString(project));
+    QCOMPARE(desktop.questions.size(), size_t(1));
+    QCOMPARE(desktop.questions[0].caption, QString("Ukládací filtry"));
+    QVERIFY(desktop.questions[0].text.contains(QString::fromStdString(target)));
+    app.frame().view().grab();
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(QString::fromStdString(target)));
+    QCOMPARE(app.model().heldSaveFilters().size(), size_t(1));
+
+    QVERIFY(app.model().loadProject(project));
+    QCOMPARE(desktop.questions.size(), size_t(2));
+    QVERIFY(app.model().heldSaveFilters().empty());
+    app.frame().view().grab();
+    QCoreApplication::processEvents();
+    QVERIFY(QFile::exists(QString::fromStdString(target)));
+}
+
 #include "main_window_test.moc"
