@@ -131,38 +131,24 @@ PointBufferHolder ClipStartFilter::process(PointBufferHolder input) {
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfClipStartFilter::create() {
-    return new ConfClipStartFilter(*this);
-}
-
-void ConfClipStartFilter::destroyObject(Archivable* obj) {
-    delete obj;
-}
-
-void ConfClipStartFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(maxDistance);
-    archive.serializeInt(minRunLength);
-    archive.serializeInt(skipCount);
-    archive.serializeInt(initialLength);
+const ParameterList<ConfClipStartFilter>& ConfClipStartFilter::parameterList() {
+    static const ParameterList<ConfClipStartFilter> list{
+        {{SkipCountControl, ParameterSpec::Type::Unsigned, 0, 300000},
+         &ClipStartFilter::skipCount,
+         2},
+        {{MinRunLengthControl, ParameterSpec::Type::Unsigned, 1, 30000},
+         &ClipStartFilter::minRunLength,
+         1},
+        {{MaxDistanceControl, ParameterSpec::Type::Float, 0, 2000000},
+         &ClipStartFilter::maxDistance,
+         0},
+        {{InitialLengthControl, ParameterSpec::Type::Int, 0, 99999},
+         &ClipStartFilter::initialLength,
+         3},
+    };
+    return list;
 }
 
 ProcessingFilter<GPSPoint>* ConfClipStartFilter::cloneProcessingFilter() const {
     return new ConfClipStartFilter(*this);
-}
-
-void ConfClipStartFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setInt(SkipCountControl, skipCount);
-        dialog.setInt(MinRunLengthControl, minRunLength);
-        dialog.setFloat(MaxDistanceControl, maxDistance);
-        dialog.setInt(InitialLengthControl, initialLength);
-        dialog.refreshControls();
-        return;
-    }
-    if (!dialog.readControls())
-        return;
-    skipCount = dialog.intValue(SkipCountControl);
-    minRunLength = dialog.intValue(MinRunLengthControl);
-    maxDistance = dialog.floatValue(MaxDistanceControl);
-    initialLength = dialog.intValue(InitialLengthControl);
 }

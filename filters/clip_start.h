@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/text.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 
 // Cuts away the stationary start of a recording: skips `skipCount` points and
 // the one after them, then looks within the first `initialLength` points for
@@ -39,13 +39,10 @@ constexpr size_t kClipRefused = SIZE_MAX;
 // The message of a refused search.
 std::string clipStartRefusedText(const std::string& trackName);
 
-class ConfClipStartFilter : public ClipStartFilter, public ConfigInterface {
+class ConfClipStartFilter : public ClipStartFilter, public ConfigurableFilter<ConfClipStartFilter> {
   public:
     using ClipStartFilter::ClipStartFilter;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override;
-    void serialize(ExtendedArchive& archive, int version) override;
     // Stored without the prefix the other filters carry; project files rely on it.
     const char* className() const override { return "ClipStartFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
@@ -54,8 +51,9 @@ class ConfClipStartFilter : public ClipStartFilter, public ConfigInterface {
     Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Oříznutí začátku"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 130; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfClipStartFilter>& parameterList();
 
     enum Control {
         SkipCountControl = 1000,

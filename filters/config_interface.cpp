@@ -42,6 +42,11 @@ void ConfigInterface::configurationChanged() {
         parent_->scheduleRedraw();
 }
 
+const std::vector<ParameterSpec>& ConfigInterface::parameterSpecs() const {
+    static const std::vector<ParameterSpec> none;
+    return none;
+}
+
 Filter* ConfigInterface::asFilter() {
     return dynamic_cast<Filter*>(this);
 }

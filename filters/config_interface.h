@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/archive.h"
+#include "filters/filter_parameters.h"
 #include "filters/invalidatable_cache.h"
 #include "filters/matching_filter.h"
 #include "filters/merging_filter.h"
@@ -34,6 +36,13 @@ class ConfigInterface : public Archivable {
 
     // The dialog resource of the class (130, 134, ...).
     virtual int dialogResource() const = 0;
+
+    // The parameters as the class declares them, in the order of the dialog's
+    // rows; none for a class that declares no list.
+    virtual const std::vector<ParameterSpec>& parameterSpecs() const;
+    // The parameters whose values no dialog could have produced (a project
+    // may hold them; they are kept as they are).
+    virtual std::vector<OutOfRangeParameter> parametersOutOfRange() const { return {}; }
 
     void showConfiguration(RedrawTarget* parentWindow);
     void configurationChanged();

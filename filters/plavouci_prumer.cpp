@@ -179,28 +179,15 @@ PointBufferHolder PlavouciPrumerFilter::process(PointBufferHolder input) {
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfPlavouciPrumerFilter::create() {
-    return new ConfPlavouciPrumerFilter(*this);
-}
-
-void ConfPlavouciPrumerFilter::destroyObject(Archivable* obj) {
-    delete obj;
-}
-
-void ConfPlavouciPrumerFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(halfWindow);
+const ParameterList<ConfPlavouciPrumerFilter>& ConfPlavouciPrumerFilter::parameterList() {
+    static const ParameterList<ConfPlavouciPrumerFilter> list{
+        {{HalfWindowControl, ParameterSpec::Type::Int, 0, 100000},
+         &PlavouciPrumerFilter::halfWindow,
+         0},
+    };
+    return list;
 }
 
 ProcessingFilter<GPSPoint>* ConfPlavouciPrumerFilter::cloneProcessingFilter() const {
     return new ConfPlavouciPrumerFilter(*this);
-}
-
-void ConfPlavouciPrumerFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setInt(HalfWindowControl, halfWindow);
-        dialog.refreshControls();
-        return;
-    }
-    if (dialog.readControls())
-        halfWindow = dialog.intValue(HalfWindowControl);
 }

@@ -3,7 +3,7 @@
 // PlavouciPrumerFilter ("plovoucí průměr"): the moving average of a track.
 
 #include "core/text.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 
 // Replaces every point's coordinates by the mean of the points up to
 // `halfWindow` positions before and after it (fewer near the ends of the
@@ -22,13 +22,11 @@ class PlavouciPrumerFilter : public ProcessingFilter<GPSPoint> {
 // whose cost does not grow with the window.
 constexpr int32_t kDirectMovingAverageLimit = 16;
 
-class ConfPlavouciPrumerFilter : public PlavouciPrumerFilter, public ConfigInterface {
+class ConfPlavouciPrumerFilter : public PlavouciPrumerFilter,
+                                 public ConfigurableFilter<ConfPlavouciPrumerFilter> {
   public:
     using PlavouciPrumerFilter::PlavouciPrumerFilter;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override;
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfPlavouciPrumerFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -36,8 +34,9 @@ class ConfPlavouciPrumerFilter : public PlavouciPrumerFilter, public ConfigInter
     Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Plovoucí průmer"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 134; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfPlavouciPrumerFilter>& parameterList();
 
     enum Control { HalfWindowControl = 1010 };
 };

@@ -16,28 +16,15 @@ PointBufferHolder RemoveNearFilter::process(PointBufferHolder input) {
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfRemoveNearFilter::create() {
-    return new ConfRemoveNearFilter(*this);
-}
-
-void ConfRemoveNearFilter::destroyObject(Archivable* obj) {
-    delete obj;
-}
-
-void ConfRemoveNearFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(minDistance);
+const ParameterList<ConfRemoveNearFilter>& ConfRemoveNearFilter::parameterList() {
+    static const ParameterList<ConfRemoveNearFilter> list{
+        {{MinDistanceControl, ParameterSpec::Type::Float, 0, 10000},
+         &RemoveNearFilter::minDistance,
+         0},
+    };
+    return list;
 }
 
 ProcessingFilter<GPSPoint>* ConfRemoveNearFilter::cloneProcessingFilter() const {
     return new ConfRemoveNearFilter(*this);
-}
-
-void ConfRemoveNearFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(MinDistanceControl, minDistance);
-        dialog.refreshControls();
-        return;
-    }
-    if (dialog.readControls())
-        minDistance = dialog.floatValue(MinDistanceControl);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 
 // Thins a track: drops every point that is not farther than `minDistance`
 // from the last point kept. Kept points are copied unchanged.
@@ -14,13 +14,11 @@ class RemoveNearFilter : public ProcessingFilter<GPSPoint> {
     float minDistance;
 };
 
-class ConfRemoveNearFilter : public RemoveNearFilter, public ConfigInterface {
+class ConfRemoveNearFilter : public RemoveNearFilter,
+                             public ConfigurableFilter<ConfRemoveNearFilter> {
   public:
     using RemoveNearFilter::RemoveNearFilter;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override;
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfRemoveNearFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -28,8 +26,9 @@ class ConfRemoveNearFilter : public RemoveNearFilter, public ConfigInterface {
     Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Odstranění blizkých bodů"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 135; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfRemoveNearFilter>& parameterList();
 
     enum Control { MinDistanceControl = 1011 };
 };

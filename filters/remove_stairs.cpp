@@ -146,28 +146,15 @@ PointBufferHolder RemoveStairsFilter::process(PointBufferHolder input) {
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfRemoveStairsFilter::create() {
-    return new ConfRemoveStairsFilter(*this);
-}
-
-void ConfRemoveStairsFilter::destroyObject(Archivable* obj) {
-    delete obj;
-}
-
-void ConfRemoveStairsFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(maxStair);
+const ParameterList<ConfRemoveStairsFilter>& ConfRemoveStairsFilter::parameterList() {
+    static const ParameterList<ConfRemoveStairsFilter> list{
+        {{MaxStairControl, ParameterSpec::Type::Float, 0, 1000000},
+         &RemoveStairsFilter::maxStair,
+         0},
+    };
+    return list;
 }
 
 ProcessingFilter<GPSPoint>* ConfRemoveStairsFilter::cloneProcessingFilter() const {
     return new ConfRemoveStairsFilter(*this);
-}
-
-void ConfRemoveStairsFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(MaxStairControl, maxStair);
-        dialog.refreshControls();
-        return;
-    }
-    if (dialog.readControls())
-        maxStair = dialog.floatValue(MaxStairControl);
 }

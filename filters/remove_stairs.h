@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 
 // Turns the staircase that coarse quantisation makes of a track into ramps:
 // each run of equal `north` (and, independently, `east`) values becomes a
@@ -17,13 +17,11 @@ class RemoveStairsFilter : public ProcessingFilter<GPSPoint> {
     float maxStair;
 };
 
-class ConfRemoveStairsFilter : public RemoveStairsFilter, public ConfigInterface {
+class ConfRemoveStairsFilter : public RemoveStairsFilter,
+                               public ConfigurableFilter<ConfRemoveStairsFilter> {
   public:
     using RemoveStairsFilter::RemoveStairsFilter;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override;
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfRemoveStairsFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -31,8 +29,9 @@ class ConfRemoveStairsFilter : public RemoveStairsFilter, public ConfigInterface
     Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Odstranění schodů"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 145; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfRemoveStairsFilter>& parameterList();
 
     enum Control { MaxStairControl = 1043 };
 };

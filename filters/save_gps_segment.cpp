@@ -1,31 +1,15 @@
 #include "filters/save_gps_segment.h"
 
-Archivable* ConfSaveGPSSegmentFilter::create() {
-    return new ConfSaveGPSSegmentFilter(*this);
-}
-
-void ConfSaveGPSSegmentFilter::destroyObject(Archivable* obj) {
-    delete obj;
-}
-
-void ConfSaveGPSSegmentFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    serializeString(archive, fileName);
-    archive.serializeByte(usePathOnly);
+const ParameterList<ConfSaveGPSSegmentFilter>& ConfSaveGPSSegmentFilter::parameterList() {
+    static const ParameterList<ConfSaveGPSSegmentFilter> list{
+        {{FileNameControl, ParameterSpec::Type::Text, 0, 0}, &SaveGPSSegmentFilter::fileName, 0},
+        {{UsePathOnlyControl, ParameterSpec::Type::Check, 0, 0},
+         &SaveGPSSegmentFilter::usePathOnly,
+         1},
+    };
+    return list;
 }
 
 ProcessingFilter<GPSPoint>* ConfSaveGPSSegmentFilter::cloneProcessingFilter() const {
     return new ConfSaveGPSSegmentFilter(*this);
-}
-
-void ConfSaveGPSSegmentFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setText(FileNameControl, fileName);
-        dialog.setCheck(UsePathOnlyControl, usePathOnly);
-        dialog.refreshControls();
-        return;
-    }
-    if (!dialog.readControls())
-        return;
-    fileName = dialog.textValue(FileNameControl);
-    usePathOnly = dialog.checkValue(UsePathOnlyControl);
 }

@@ -38,28 +38,15 @@ PointBufferHolder SmothenFilter::process(PointBufferHolder input) {
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfSmothenFilter::create() {
-    return new ConfSmothenFilter(*this);
-}
-
-void ConfSmothenFilter::destroyObject(Archivable* obj) {
-    delete obj;
-}
-
-void ConfSmothenFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(maxDistance);
+const ParameterList<ConfSmothenFilter>& ConfSmothenFilter::parameterList() {
+    static const ParameterList<ConfSmothenFilter> list{
+        {{MaxDistanceControl, ParameterSpec::Type::Float, 0, 100000},
+         &SmothenFilter::maxDistance,
+         0},
+    };
+    return list;
 }
 
 ProcessingFilter<GPSPoint>* ConfSmothenFilter::cloneProcessingFilter() const {
     return new ConfSmothenFilter(*this);
-}
-
-void ConfSmothenFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(MaxDistanceControl, maxDistance);
-        dialog.refreshControls();
-        return;
-    }
-    if (dialog.readControls())
-        maxDistance = dialog.floatValue(MaxDistanceControl);
 }

@@ -3,7 +3,7 @@
 // SmothenFilter: smoothing by merging runs of points that stay close together.
 
 #include "core/text.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 
 // Merges each run of consecutive points that stay closer than `maxDistance` to
 // the run's running mean into one point at that mean; the merged point keeps
@@ -17,13 +17,10 @@ class SmothenFilter : public ProcessingFilter<GPSPoint> {
     float maxDistance;
 };
 
-class ConfSmothenFilter : public SmothenFilter, public ConfigInterface {
+class ConfSmothenFilter : public SmothenFilter, public ConfigurableFilter<ConfSmothenFilter> {
   public:
     using SmothenFilter::SmothenFilter;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override;
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfSmothenFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -31,8 +28,9 @@ class ConfSmothenFilter : public SmothenFilter, public ConfigInterface {
     Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Vyhlazení"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 136; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfSmothenFilter>& parameterList();
 
     enum Control { MaxDistanceControl = 1002 };
 };

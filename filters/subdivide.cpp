@@ -98,28 +98,13 @@ PointBufferHolder SubdivideFilter::process(PointBufferHolder input) {
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfSubdivideFilter::create() {
-    return new ConfSubdivideFilter(*this);
-}
-
-void ConfSubdivideFilter::destroyObject(Archivable* obj) {
-    delete obj;
-}
-
-void ConfSubdivideFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(step);
+const ParameterList<ConfSubdivideFilter>& ConfSubdivideFilter::parameterList() {
+    static const ParameterList<ConfSubdivideFilter> list{
+        {{StepControl, ParameterSpec::Type::Float, 0.01, 100000}, &SubdivideFilter::step, 0},
+    };
+    return list;
 }
 
 ProcessingFilter<GPSPoint>* ConfSubdivideFilter::cloneProcessingFilter() const {
     return new ConfSubdivideFilter(*this);
-}
-
-void ConfSubdivideFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(StepControl, step);
-        dialog.refreshControls();
-        return;
-    }
-    if (dialog.readControls())
-        step = dialog.floatValue(StepControl);
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "core/text.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 
 // Densifies a track: inserts interpolated points into every gap longer than
 // `step`, so that consecutive output points are at most `step` apart in the
@@ -26,13 +26,10 @@ size_t subdividedPointBound(const Buffer<GPSPoint>& input, float step);
 // The message shown when subdivision runs out of memory.
 std::string subdivideOutOfMemoryText(const std::string& trackName, float step);
 
-class ConfSubdivideFilter : public SubdivideFilter, public ConfigInterface {
+class ConfSubdivideFilter : public SubdivideFilter, public ConfigurableFilter<ConfSubdivideFilter> {
   public:
     using SubdivideFilter::SubdivideFilter;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override;
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfSubdivideFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -40,8 +37,9 @@ class ConfSubdivideFilter : public SubdivideFilter, public ConfigInterface {
     Kind filterKind() const override { return KindProcessing; }
     ProcessingFilter<GPSPoint>* cloneProcessingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Zjemňování"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return 137; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfSubdivideFilter>& parameterList();
 
     enum Control { StepControl = 1009 };
 };

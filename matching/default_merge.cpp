@@ -227,40 +227,18 @@ void DefaultMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfDefaultMergeFilter::create() {
-    return new ConfDefaultMergeFilter(*this);
+const ParameterList<ConfDefaultMergeFilter>& ConfDefaultMergeFilter::parameterList() {
+    static const ParameterList<ConfDefaultMergeFilter> list{
+        {{IdDampingD, ParameterSpec::Type::Float, 0, 99999}, &DefaultMergeFilter::dampingD, 1},
+        {{IdDampingS, ParameterSpec::Type::Float, 0, 99999}, &DefaultMergeFilter::dampingS, 4},
+        {{IdDeviationD, ParameterSpec::Type::Float, 0, 99999}, &DefaultMergeFilter::deviationD, 0},
+        {{IdDeviationS, ParameterSpec::Type::Float, 0, 9999}, &DefaultMergeFilter::deviationS, 3},
+        {{IdMinTracksD, ParameterSpec::Type::Int, 0, 10000}, &DefaultMergeFilter::minTracksD, 2},
+        {{IdMinTracksS, ParameterSpec::Type::Int, 0, 10000}, &DefaultMergeFilter::minTracksS, 5},
+    };
+    return list;
 }
 
 MergingFilter<GPSPoint>* ConfDefaultMergeFilter::cloneMergingFilter() const {
     return new ConfDefaultMergeFilter(*this);
-}
-
-void ConfDefaultMergeFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(deviationD);
-    archive.serializeInt(dampingD);
-    archive.serializeInt(minTracksD);
-    archive.serializeInt(deviationS);
-    archive.serializeInt(dampingS);
-    archive.serializeInt(minTracksS);
-}
-
-void ConfDefaultMergeFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(IdDampingD, dampingD);
-        dialog.setFloat(IdDampingS, dampingS);
-        dialog.setFloat(IdDeviationD, deviationD);
-        dialog.setFloat(IdDeviationS, deviationS);
-        dialog.setInt(IdMinTracksD, minTracksD);
-        dialog.setInt(IdMinTracksS, minTracksS);
-        dialog.refreshControls();
-        return;
-    }
-    if (!dialog.readControls())
-        return;
-    dampingD = dialog.floatValue(IdDampingD);
-    dampingS = dialog.floatValue(IdDampingS);
-    deviationD = dialog.floatValue(IdDeviationD);
-    deviationS = dialog.floatValue(IdDeviationS);
-    minTracksD = dialog.intValue(IdMinTracksD);
-    minTracksS = dialog.intValue(IdMinTracksS);
 }

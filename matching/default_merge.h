@@ -6,7 +6,7 @@
 #include "core/match_pair.h"
 #include "core/text.h"
 #include "core/work_budget.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 #include "filters/merging_filter.h"
 
 // The default merge: every primary point that the matching tied to secondary
@@ -32,7 +32,8 @@ class DefaultMergeFilter : public MergingFilter<GPSPoint> {
 };
 
 // The default merge as the user picks and edits it.
-class ConfDefaultMergeFilter : public DefaultMergeFilter, public ConfigInterface {
+class ConfDefaultMergeFilter : public DefaultMergeFilter,
+                               public ConfigurableFilter<ConfDefaultMergeFilter> {
   public:
     // Control ids of the parameter dialog (resource 144).
     enum Control {
@@ -49,9 +50,6 @@ class ConfDefaultMergeFilter : public DefaultMergeFilter, public ConfigInterface
     // Same parameters, empty configuration part (no dialog, parent or caches).
     ConfDefaultMergeFilter(const ConfDefaultMergeFilter&) = default;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override { delete obj; }
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfDefaultMergeFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -60,6 +58,7 @@ class ConfDefaultMergeFilter : public DefaultMergeFilter, public ConfigInterface
     Kind filterKind() const override { return KindMerging; }
     MergingFilter<GPSPoint>* cloneMergingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Standardní slučování"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return kDialogResource; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfDefaultMergeFilter>& parameterList();
 };

@@ -973,43 +973,21 @@ void DeformationMatchingFilter::match(RefCounterHolder<Buffer<GPSPoint>> primary
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfDeformationMatchingFilter::create() {
-    return new ConfDeformationMatchingFilter(*this);
+const ParameterList<ConfDeformationMatchingFilter>& ConfDeformationMatchingFilter::parameterList() {
+    static const ParameterList<ConfDeformationMatchingFilter> list{
+        {{IdACP, ParameterSpec::Type::Float, 0, 999999.875}, &DeformationMatchingFilter::ACP, 0},
+        {{IdCs, ParameterSpec::Type::Float, 0, 10000000}, &DeformationMatchingFilter::Cs, 5},
+        {{IdKs, ParameterSpec::Type::Float, 0, 10000000}, &DeformationMatchingFilter::Ks, 4},
+        {{IdMPT, ParameterSpec::Type::Float, 0, 99999}, &DeformationMatchingFilter::MPT, 3},
+        {{IdTP, ParameterSpec::Type::Float, 0, 99999}, &DeformationMatchingFilter::TP, 2},
+        {{IdZCP, ParameterSpec::Type::Float, 0, 999999}, &DeformationMatchingFilter::ZCP, 1},
+        {{IdMaxChange, ParameterSpec::Type::Float, 0, 10000000},
+         &DeformationMatchingFilter::maxChange,
+         6},
+    };
+    return list;
 }
 
 MatchingFilter<GPSPoint>* ConfDeformationMatchingFilter::cloneMatchingFilter() const {
     return new ConfDeformationMatchingFilter(*this);
-}
-
-void ConfDeformationMatchingFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(ACP);
-    archive.serializeInt(ZCP);
-    archive.serializeInt(TP);
-    archive.serializeInt(MPT);
-    archive.serializeInt(Ks);
-    archive.serializeInt(Cs);
-    archive.serializeInt(maxChange);
-}
-
-void ConfDeformationMatchingFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(IdACP, ACP);
-        dialog.setFloat(IdCs, Cs);
-        dialog.setFloat(IdKs, Ks);
-        dialog.setFloat(IdMPT, MPT);
-        dialog.setFloat(IdTP, TP);
-        dialog.setFloat(IdZCP, ZCP);
-        dialog.setFloat(IdMaxChange, maxChange);
-        dialog.refreshControls();
-        return;
-    }
-    if (!dialog.readControls())
-        return;
-    ACP = dialog.floatValue(IdACP);
-    Cs = dialog.floatValue(IdCs);
-    Ks = dialog.floatValue(IdKs);
-    MPT = dialog.floatValue(IdMPT);
-    TP = dialog.floatValue(IdTP);
-    ZCP = dialog.floatValue(IdZCP);
-    maxChange = dialog.floatValue(IdMaxChange);
 }

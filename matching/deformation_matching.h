@@ -8,7 +8,7 @@
 #include "core/buffer.h"
 #include "core/cross_info.h"
 #include "core/text.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 #include "filters/matching_filter.h"
 
 // Deformation matching: finds which parts of a secondary track belong to which
@@ -101,7 +101,8 @@ std::string refusedText(size_t primaryPoints, size_t secondaryPoints, uint64_t l
 }  // namespace deformation
 
 // The deformation matching as the user picks and edits it.
-class ConfDeformationMatchingFilter : public DeformationMatchingFilter, public ConfigInterface {
+class ConfDeformationMatchingFilter : public DeformationMatchingFilter,
+                                      public ConfigurableFilter<ConfDeformationMatchingFilter> {
   public:
     // Control ids of the parameter dialog (resource 141).
     enum Control {
@@ -119,9 +120,6 @@ class ConfDeformationMatchingFilter : public DeformationMatchingFilter, public C
     // Same parameters, empty configuration part (no dialog, parent or caches).
     ConfDeformationMatchingFilter(const ConfDeformationMatchingFilter&) = default;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override { delete obj; }
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfDeformationMatchingFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -130,6 +128,7 @@ class ConfDeformationMatchingFilter : public DeformationMatchingFilter, public C
     Kind filterKind() const override { return KindMatching; }
     MatchingFilter<GPSPoint>* cloneMatchingFilter() const override;
     const char* displayName() const override { return PW_TEXT("Deformační přiřazování"); }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return kDialogResource; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfDeformationMatchingFilter>& parameterList();
 };

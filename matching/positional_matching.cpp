@@ -485,37 +485,21 @@ void PositionalMatchingFilter::match(RefCounterHolder<Buffer<GPSPoint>> primary,
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfPositionalMatchingFilter::create() {
-    return new ConfPositionalMatchingFilter(*this);
+const ParameterList<ConfPositionalMatchingFilter>& ConfPositionalMatchingFilter::parameterList() {
+    static const ParameterList<ConfPositionalMatchingFilter> list{
+        {{IdGate, ParameterSpec::Type::Float, 0, 100000}, &PositionalMatchingFilter::gate, 0},
+        {{IdSigma, ParameterSpec::Type::Float, 0.01, 100000}, &PositionalMatchingFilter::sigma, 1},
+        {{IdProgressScale, ParameterSpec::Type::Float, 0.01, 100000},
+         &PositionalMatchingFilter::progressScale,
+         2},
+        {{IdUseTimes, ParameterSpec::Type::Check, 0, 0}, &PositionalMatchingFilter::useTimes, 3},
+        {{IdDetectReversed, ParameterSpec::Type::Check, 0, 0},
+         &PositionalMatchingFilter::detectReversed,
+         4},
+    };
+    return list;
 }
 
 MatchingFilter<GPSPoint>* ConfPositionalMatchingFilter::cloneMatchingFilter() const {
     return new ConfPositionalMatchingFilter(*this);
-}
-
-void ConfPositionalMatchingFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(gate);
-    archive.serializeInt(sigma);
-    archive.serializeInt(progressScale);
-    archive.serializeInt(useTimes);
-    archive.serializeInt(detectReversed);
-}
-
-void ConfPositionalMatchingFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(IdGate, gate);
-        dialog.setFloat(IdSigma, sigma);
-        dialog.setFloat(IdProgressScale, progressScale);
-        dialog.setCheck(IdUseTimes, useTimes != 0);
-        dialog.setCheck(IdDetectReversed, detectReversed != 0);
-        dialog.refreshControls();
-        return;
-    }
-    if (!dialog.readControls())
-        return;
-    gate = dialog.floatValue(IdGate);
-    sigma = dialog.floatValue(IdSigma);
-    progressScale = dialog.floatValue(IdProgressScale);
-    useTimes = dialog.checkValue(IdUseTimes) ? 1 : 0;
-    detectReversed = dialog.checkValue(IdDetectReversed) ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 
 #include "core/buffer.h"
 #include "core/cross_info.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 #include "filters/matching_filter.h"
 
 // Positional matching: ties every primary point to the place on the secondary
@@ -77,7 +77,8 @@ Result matchTracks(const Buffer<GPSPoint>& primary, const Buffer<GPSPoint>& seco
 }  // namespace positional
 
 // The positional matching as the user picks and edits it.
-class ConfPositionalMatchingFilter : public PositionalMatchingFilter, public ConfigInterface {
+class ConfPositionalMatchingFilter : public PositionalMatchingFilter,
+                                     public ConfigurableFilter<ConfPositionalMatchingFilter> {
   public:
     // Control ids of the parameter dialog (resource 150).
     enum Control {
@@ -92,9 +93,6 @@ class ConfPositionalMatchingFilter : public PositionalMatchingFilter, public Con
     ConfPositionalMatchingFilter() = default;
     ConfPositionalMatchingFilter(const ConfPositionalMatchingFilter&) = default;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override { delete obj; }
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfPositionalMatchingFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -103,6 +101,7 @@ class ConfPositionalMatchingFilter : public PositionalMatchingFilter, public Con
     Kind filterKind() const override { return KindMatching; }
     MatchingFilter<GPSPoint>* cloneMatchingFilter() const override;
     const char* displayName() const override { return "Polohové přiřazování"; }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return kDialogResource; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfPositionalMatchingFilter>& parameterList();
 };

@@ -735,34 +735,16 @@ void RobustMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
 
 // ---------------------------------------------------------------- configurable
 
-Archivable* ConfRobustMergeFilter::create() {
-    return new ConfRobustMergeFilter(*this);
+const ParameterList<ConfRobustMergeFilter>& ConfRobustMergeFilter::parameterList() {
+    static const ParameterList<ConfRobustMergeFilter> list{
+        {{IdGate, ParameterSpec::Type::Float, 0, 100000}, &RobustMergeFilter::gate, 0},
+        {{IdPasses, ParameterSpec::Type::Int, 1, 10}, &RobustMergeFilter::passes, 1},
+        {{IdHuber, ParameterSpec::Type::Float, 0.1, 100}, &RobustMergeFilter::huber, 2},
+        {{IdMergeAltitude, ParameterSpec::Type::Check, 0, 0}, &RobustMergeFilter::mergeAltitude, 3},
+    };
+    return list;
 }
 
 MergingFilter<GPSPoint>* ConfRobustMergeFilter::cloneMergingFilter() const {
     return new ConfRobustMergeFilter(*this);
-}
-
-void ConfRobustMergeFilter::serialize(ExtendedArchive& archive, int /*version*/) {
-    archive.serializeInt(gate);
-    archive.serializeInt(passes);
-    archive.serializeInt(huber);
-    archive.serializeInt(mergeAltitude);
-}
-
-void ConfRobustMergeFilter::exchangeData(ParameterDialog& dialog, bool toDialog) {
-    if (toDialog) {
-        dialog.setFloat(IdGate, gate);
-        dialog.setInt(IdPasses, passes);
-        dialog.setFloat(IdHuber, huber);
-        dialog.setCheck(IdMergeAltitude, mergeAltitude != 0);
-        dialog.refreshControls();
-        return;
-    }
-    if (!dialog.readControls())
-        return;
-    gate = dialog.floatValue(IdGate);
-    passes = dialog.intValue(IdPasses);
-    huber = dialog.floatValue(IdHuber);
-    mergeAltitude = dialog.checkValue(IdMergeAltitude) ? 1 : 0;
 }

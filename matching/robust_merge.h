@@ -7,7 +7,7 @@
 #include "core/match_pair.h"
 #include "core/text.h"
 #include "core/work_budget.h"
-#include "filters/config_interface.h"
+#include "filters/configurable_filter.h"
 #include "filters/merging_filter.h"
 
 // Robust merging: every primary point becomes a robust combination (a Huber
@@ -91,7 +91,8 @@ double median(std::vector<double> values);
 }  // namespace robust
 
 // The robust merge as the user picks and edits it.
-class ConfRobustMergeFilter : public RobustMergeFilter, public ConfigInterface {
+class ConfRobustMergeFilter : public RobustMergeFilter,
+                              public ConfigurableFilter<ConfRobustMergeFilter> {
   public:
     // Control ids of the parameter dialog (resource 151).
     enum Control {
@@ -105,9 +106,6 @@ class ConfRobustMergeFilter : public RobustMergeFilter, public ConfigInterface {
     ConfRobustMergeFilter() = default;
     ConfRobustMergeFilter(const ConfRobustMergeFilter&) = default;
 
-    Archivable* create() override;
-    void destroyObject(Archivable* obj) override { delete obj; }
-    void serialize(ExtendedArchive& archive, int version) override;
     const char* className() const override { return "ConfRobustMergeFilter"; }
     bool acceptsVersion(int v) const override { return v == 1; }
     int version() const override { return 1; }
@@ -116,6 +114,7 @@ class ConfRobustMergeFilter : public RobustMergeFilter, public ConfigInterface {
     Kind filterKind() const override { return KindMerging; }
     MergingFilter<GPSPoint>* cloneMergingFilter() const override;
     const char* displayName() const override { return "Robustní slučování"; }
-    void exchangeData(ParameterDialog& dialog, bool toDialog) override;
     int dialogResource() const override { return kDialogResource; }
+    // Control ids, types, valid ranges, members and archive order.
+    static const ParameterList<ConfRobustMergeFilter>& parameterList();
 };
