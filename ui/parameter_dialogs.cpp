@@ -3,8 +3,18 @@
 #include <QLineEdit>
 
 #include "app/user_interface.h"
+#include "filters/clip_start.h"
 #include "filters/config_interface.h"
+#include "filters/plavouci_prumer.h"
+#include "filters/remove_near.h"
+#include "filters/remove_stairs.h"
 #include "filters/save_gps_segment.h"
+#include "filters/smothen.h"
+#include "filters/subdivide.h"
+#include "matching/default_merge.h"
+#include "matching/deformation_matching.h"
+#include "matching/positional_matching.h"
+#include "matching/robust_merge.h"
 #include "ui/platform.h"
 #include "ui/undo_commands.h"
 
@@ -30,191 +40,195 @@ struct RowLayout {
     int height(int rows) const { return top + rows * rowHeight + 3; }
 };
 
-ParameterField onChange(int id, ParameterField::Type type, double min, double max) {
-    return {id, type, min, max, true};
+// The labels of a dialog made of rows, keyed by the filter's control ids: an
+// edit row for each number, a check box for each check, in the order of the
+// filter's parameters; then "Přepočítat" when the dialog has one.
+struct RowDialog {
+    int resource;
+    const char* caption;
+    RowLayout rows;
+    std::map<int, const char*> labels;
+    int recomputeButton = 0;  // 0: every change applies at once
+};
+
+QString labelOf(const RowDialog& d, int id) {
+    auto it = d.labels.find(id);
+    return it != d.labels.end() ? QString::fromUtf8(it->second) : QString();
 }
 
-// The positional matching (150) and the robust merge (151): rows of values,
-// check boxes, and "Přepočítat" to apply them.
-void addMatchMergeLayouts(std::map<int, ParameterDialogLayout>& layouts) {
-    using F = ParameterField;
-    {
-        ParameterDialogLayout s;
-        s.dialog.resourceId = 150;
-        s.dialog.caption = "Polohové přiřazování";
-        RowLayout rows{170, 60};
-        rows.add(s.dialog, 0, "Maximální vzdálenost bodů (m):", 1060, kNumber);
-        rows.add(s.dialog, 1, "Obvyklá odchylka přijímačů (m):", 1061, kNumber);
-        rows.add(s.dialog, 2, "Penalta za rozdílný postup (m):", 1062, kNumber);
-        int y = rows.height(3) + 2;
-        auto& c = s.dialog.controls;
-        c.push_back({1063, ControlKind::CheckBox, "Použít časy záznamu", 7, y, 150, 12, 0});
-        c.push_back({1064, ControlKind::CheckBox, "Rozpoznat opačný směr", 7, y + 14, 150, 12, 0});
-        c.push_back(
-            {1065, ControlKind::Button, "Přepočítat", rows.width() - 67, y + 30, 60, 14, 0});
-        s.dialog.width = rows.width();
-        s.dialog.height = y + 30 + 14 + 7;
-        s.fields = {{1060, F::Float, 0, 100000, false},
-                    {1061, F::Float, 0.01, 100000, false},
-                    {1062, F::Float, 0.01, 100000, false},
-                    {1063, F::Check, 0, 0, false},
-                    {1064, F::Check, 0, 0, false}};
-        s.recomputeButton = 1065;
-        layouts[150] = s;
-    }
-    {
-        ParameterDialogLayout s;
-        s.dialog.resourceId = 151;
-        s.dialog.caption = "Robustní slučování";
-        RowLayout rows{170, 60};
-        rows.add(s.dialog, 0, "Maximální vzdálenost bodů (m):", 1070, kNumber);
-        rows.add(s.dialog, 1, "Počet průchodů:", 1071, kDigits);
-        rows.add(s.dialog, 2, "Práh Huberova odhadu:", 1072, kNumber);
-        int y = rows.height(3) + 2;
-        auto& c = s.dialog.controls;
-        c.push_back({1073, ControlKind::CheckBox, "Slučovat nadmořskou výšku", 7, y, 150, 12, 0});
-        c.push_back(
-            {1074, ControlKind::Button, "Přepočítat", rows.width() - 67, y + 16, 60, 14, 0});
-        s.dialog.width = rows.width();
-        s.dialog.height = y + 16 + 14 + 7;
-        s.fields = {{1070, F::Float, 0, 100000, false},
-                    {1071, F::Int, 1, 10, false},
-                    {1072, F::Float, 0.1, 100, false},
-                    {1073, F::Check, 0, 0, false}};
-        s.recomputeButton = 1074;
-        layouts[151] = s;
-    }
+// The edit rows of the numbers; returns how many there are.
+int addNumberRows(ParameterDialogLayout& s, const RowDialog& d) {
+    int row = 0;
+    for (const ParameterSpec& spec : s.fields)
+        if (spec.isNumber())
+            d.rows.add(s.dialog, row++, labelOf(d, spec.controlId), spec.controlId,
+                       spec.type == ParameterSpec::Type::Float ? kNumber : kDigits);
+    return row;
 }
 
-std::map<int, ParameterDialogLayout> buildLayouts() {
-    std::map<int, ParameterDialogLayout> layouts;
+ParameterDialogLayout rowDialog(const RowDialog& d, const std::vector<ParameterSpec>& specs) {
+    ParameterDialogLayout s;
+    s.dialog.resourceId = d.resource;
+    s.dialog.caption = d.caption;
+    s.fields = specs;
+    s.recomputeButton = d.recomputeButton;
+    int rows = addNumberRows(s, d);
+    s.dialog.width = d.rows.width();
+    s.dialog.height = d.rows.height(rows);
+    if (d.recomputeButton == 0)
+        return s;
+    int y = d.rows.height(rows) + 2;
+    auto& c = s.dialog.controls;
+    for (const ParameterSpec& spec : specs) {
+        if (spec.type != ParameterSpec::Type::Check)
+            continue;
+        c.push_back(
+            {spec.controlId, ControlKind::CheckBox, labelOf(d, spec.controlId), 7, y, 150, 12, 0});
+        y += 14;
+    }
+    y += 2;
+    c.push_back(
+        {d.recomputeButton, ControlKind::Button, "Přepočítat", d.rows.width() - 67, y, 60, 14, 0});
+    s.dialog.height = y + 14 + 7;
+    return s;
+}
 
-    {
-        ParameterDialogLayout s;
-        s.dialog.resourceId = 130;
-        s.dialog.caption = "Oříznutí začátku";
-        RowLayout rows{130, 60};
-        rows.add(s.dialog, 0, "Ignorovat prvních x prvků:", 1000, kDigits);
-        rows.add(s.dialog, 1, "Mimimální délka úseku::", 1001, kDigits);
-        rows.add(s.dialog, 2, "Maximální vzdálenost od průměru:", 1002, kNumber);
-        rows.add(s.dialog, 3, "Délka počátečního úseku:", 1003, kDigits);
-        s.dialog.width = rows.width();
-        s.dialog.height = rows.height(4);
-        s.fields = {onChange(1000, ParameterField::Unsigned, 0, 300000),
-                    onChange(1001, ParameterField::Unsigned, 1, 30000),
-                    onChange(1002, ParameterField::Float, 0, 2000000),
-                    onChange(1003, ParameterField::Int, 0, 99999)};
-        layouts[130] = s;
+const RowDialog kRowDialogs[] = {
+    {130,
+     "Oříznutí začátku",
+     {130, 60},
+     {{ConfClipStartFilter::SkipCountControl, "Ignorovat prvních x prvků:"},
+      {ConfClipStartFilter::MinRunLengthControl, "Mimimální délka úseku::"},
+      {ConfClipStartFilter::MaxDistanceControl, "Maximální vzdálenost od průměru:"},
+      {ConfClipStartFilter::InitialLengthControl, "Délka počátečního úseku:"}}},
+    {134,
+     "Plovoucí průměr",
+     {110, 60},
+     {{ConfPlavouciPrumerFilter::HalfWindowControl, "Délka poloviny okna:"}}},
+    {135,
+     "Odstranění blízkých bodů",
+     {110, 60},
+     {{ConfRemoveNearFilter::MinDistanceControl, "Minimální vzálenost:"}}},
+    {136,
+     "Vyhlazování",
+     {110, 60},
+     {{ConfSmothenFilter::MaxDistanceControl, "Maximální vzdálenost"}}},
+    {137, "Zjemnění", {110, 60}, {{ConfSubdivideFilter::StepControl, "Vzdálenost"}}},
+    {145,
+     "Odstranění schodů",
+     {110, 60},
+     {{ConfRemoveStairsFilter::MaxStairControl, "Maximální velikost schodu"}}},
+    {144,
+     "Standardní slučování",
+     {120, 60},
+     {{ConfDefaultMergeFilter::IdDampingD, "Tlumení v D:"},
+      {ConfDefaultMergeFilter::IdDampingS, "Tlumeni v S:"},
+      {ConfDefaultMergeFilter::IdDeviationD, "Odchylka v D:"},
+      {ConfDefaultMergeFilter::IdDeviationS, "Odchylka v S:"},
+      {ConfDefaultMergeFilter::IdMinTracksD, "Minimální počet tras v D:"},
+      {ConfDefaultMergeFilter::IdMinTracksS, "Minimálni počet tras v S:"}}},
+    {141,
+     "Deformační přiřazování",
+     {170, 70},
+     {{ConfDeformationMatchingFilter::IdACP, "Penalta za změnu úhlu (ACP)"},
+      {ConfDeformationMatchingFilter::IdCs, "Cs"},
+      {ConfDeformationMatchingFilter::IdKs, "Ks"},
+      {ConfDeformationMatchingFilter::IdMPT, "Minimální penalizované pootočení (MPT):"},
+      {ConfDeformationMatchingFilter::IdTP, "Penalta za poototočeni (TP):"},
+      {ConfDeformationMatchingFilter::IdZCP, "Penalta za překročení nuly (ZCP):"},
+      {ConfDeformationMatchingFilter::IdMaxChange, "Maximální povolená změna:"}},
+     1021},
+    {150,
+     "Polohové přiřazování",
+     {170, 60},
+     {{ConfPositionalMatchingFilter::IdGate, "Maximální vzdálenost bodů (m):"},
+      {ConfPositionalMatchingFilter::IdSigma, "Obvyklá odchylka přijímačů (m):"},
+      {ConfPositionalMatchingFilter::IdProgressScale, "Penalta za rozdílný postup (m):"},
+      {ConfPositionalMatchingFilter::IdUseTimes, "Použít časy záznamu"},
+      {ConfPositionalMatchingFilter::IdDetectReversed, "Rozpoznat opačný směr"}},
+     1065},
+    {151,
+     "Robustní slučování",
+     {170, 60},
+     {{ConfRobustMergeFilter::IdGate, "Maximální vzdálenost bodů (m):"},
+      {ConfRobustMergeFilter::IdPasses, "Počet průchodů:"},
+      {ConfRobustMergeFilter::IdHuber, "Práh Huberova odhadu:"},
+      {ConfRobustMergeFilter::IdMergeAltitude, "Slučovat nadmořskou výšku"}},
+     1074},
+};
+
+// The deformation matching's rows, then its two formulas and "Přepočítat"
+// below them.
+ParameterDialogLayout deformationDialog(const RowDialog& d,
+                                        const std::vector<ParameterSpec>& specs) {
+    ParameterDialogLayout s;
+    s.dialog.resourceId = d.resource;
+    s.dialog.caption = d.caption;
+    s.fields = specs;
+    s.recomputeButton = d.recomputeButton;
+    int y = d.rows.height(addNumberRows(s, d)) + 2;
+    auto& c = s.dialog.controls;
+    c.push_back({kStaticId, ControlKind::Label, "Ws=(Ks*|L1-L0|)/((1-Cs)*min{L0,L1}+Cs*max{LO,L1})",
+                 7, y, 380, 10, 0});
+    c.push_back({kStaticId, ControlKind::Label,
+                 "Wb=ACP*(Velikost změny úhlu ve stupních)+ ZCP*(Přechod přes nulu?1:0)+TP*"
+                 "abs(dot(odchozí vektory)-1)",
+                 7, y + 12, 380, 10, 0});
+    c.push_back(
+        {d.recomputeButton, ControlKind::Button, "Přepočítat", 7 + 380 - 60, y + 28, 60, 14, 0});
+    s.dialog.width = 394;
+    s.dialog.height = y + 28 + 14 + 7;
+    return s;
+}
+
+// The saving filter's file name with "..." to choose it, and its check box.
+ParameterDialogLayout saveDialog(const std::vector<ParameterSpec>& specs) {
+    using Save = ConfSaveGPSSegmentFilter;
+    ParameterDialogLayout s;
+    s.dialog.resourceId = 146;
+    s.dialog.caption = "Uložení";
+    auto& c = s.dialog.controls;
+    c.push_back({kStaticId, ControlKind::Label, "Jméno souboru", 7, 9, 60, 10, 0});
+    c.push_back(
+        {Save::FileNameControl, ControlKind::Edit, QString(), 70, 7, 170, 13, StyleReadOnly});
+    c.push_back({Save::BrowseControl, ControlKind::Button, "...", 244, 7, 20, 13, 0});
+    c.push_back({Save::UsePathOnlyControl, ControlKind::CheckBox, "Používat pouze cestu", 7, 27,
+                 150, 12, 0});
+    c.push_back({Save::RecomputeControl, ControlKind::Button, "Přepočítat", 204, 27, 60, 14, 0});
+    s.dialog.width = 271;
+    s.dialog.height = 48;
+    s.fields = specs;
+    s.recomputeButton = Save::RecomputeControl;
+    return s;
+}
+
+ParameterDialogLayout buildLayout(int resourceId, const std::vector<ParameterSpec>& specs) {
+    if (resourceId == 146)
+        return saveDialog(specs);
+    for (const RowDialog& d : kRowDialogs) {
+        if (d.resource != resourceId)
+            continue;
+        return resourceId == 141 ? deformationDialog(d, specs) : rowDialog(d, specs);
     }
-    // The four dialogs of one value.
-    struct Single {
-        int resource;
-        const char* caption;
-        const char* label;
-        int id;
-        ParameterField::Type type;
-        double min, max;
-        unsigned style;
-    };
-    const Single singles[] = {
-        {134, "Plovoucí průměr", "Délka poloviny okna:", 1010, ParameterField::Int, 0, 100000,
-         kDigits},
-        {135, "Odstranění blízkých bodů", "Minimální vzálenost:", 1011, ParameterField::Float, 0,
-         10000, kNumber},
-        {136, "Vyhlazování", "Maximální vzdálenost", 1002, ParameterField::Float, 0, 100000,
-         kNumber},
-        {137, "Zjemnění", "Vzdálenost", 1009, ParameterField::Float, 0.01, 100000, kNumber},
-        {145, "Odstranění schodů", "Maximální velikost schodu", 1043, ParameterField::Float, 0,
-         1000000, kNumber},
-    };
-    for (const Single& one : singles) {
-        ParameterDialogLayout s;
-        s.dialog.resourceId = one.resource;
-        s.dialog.caption = one.caption;
-        RowLayout rows{110, 60};
-        rows.add(s.dialog, 0, one.label, one.id, one.style);
-        s.dialog.width = rows.width();
-        s.dialog.height = rows.height(1);
-        s.fields = {onChange(one.id, one.type, one.min, one.max)};
-        layouts[one.resource] = s;
-    }
-    {
-        ParameterDialogLayout s;
-        s.dialog.resourceId = 146;
-        s.dialog.caption = "Uložení";
-        auto& c = s.dialog.controls;
-        c.push_back({kStaticId, ControlKind::Label, "Jméno souboru", 7, 9, 60, 10, 0});
-        c.push_back({1045, ControlKind::Edit, QString(), 70, 7, 170, 13, StyleReadOnly});
-        c.push_back({1046, ControlKind::Button, "...", 244, 7, 20, 13, 0});
-        c.push_back({1047, ControlKind::CheckBox, "Používat pouze cestu", 7, 27, 150, 12, 0});
-        c.push_back({1048, ControlKind::Button, "Přepočítat", 204, 27, 60, 14, 0});
-        s.dialog.width = 271;
-        s.dialog.height = 48;
-        s.fields = {{1045, ParameterField::Text, 0, 0, false},
-                    {1047, ParameterField::Check, 0, 0, false}};
-        s.recomputeButton = 1048;
-        layouts[146] = s;
-    }
-    {
-        ParameterDialogLayout s;
-        s.dialog.resourceId = 141;
-        s.dialog.caption = "Deformační přiřazování";
-        RowLayout rows{170, 70};
-        rows.add(s.dialog, 0, "Penalta za změnu úhlu (ACP)", 1022, kNumber);
-        rows.add(s.dialog, 1, "Cs", 1023, kNumber);
-        rows.add(s.dialog, 2, "Ks", 1026, kNumber);
-        rows.add(s.dialog, 3, "Minimální penalizované pootočení (MPT):", 1027, kNumber);
-        rows.add(s.dialog, 4, "Penalta za poototočeni (TP):", 1025, kNumber);
-        rows.add(s.dialog, 5, "Penalta za překročení nuly (ZCP):", 1024, kNumber);
-        rows.add(s.dialog, 6, "Maximální povolená změna:", 1041, kNumber);
-        int y = rows.height(7) + 2;
-        auto& c = s.dialog.controls;
-        c.push_back({kStaticId, ControlKind::Label,
-                     "Ws=(Ks*|L1-L0|)/((1-Cs)*min{L0,L1}+Cs*max{LO,L1})", 7, y, 380, 10, 0});
-        c.push_back({kStaticId, ControlKind::Label,
-                     "Wb=ACP*(Velikost změny úhlu ve stupních)+ ZCP*(Přechod přes nulu?1:0)+TP*"
-                     "abs(dot(odchozí vektory)-1)",
-                     7, y + 12, 380, 10, 0});
-        c.push_back({1021, ControlKind::Button, "Přepočítat", 7 + 380 - 60, y + 28, 60, 14, 0});
-        s.dialog.width = 394;
-        s.dialog.height = y + 28 + 14 + 7;
-        using F = ParameterField;
-        s.fields = {{1022, F::Float, 0, 999999.875, false}, {1023, F::Float, 0, 10000000, false},
-                    {1026, F::Float, 0, 10000000, false},   {1027, F::Float, 0, 99999, false},
-                    {1025, F::Float, 0, 99999, false},      {1024, F::Float, 0, 999999, false},
-                    {1041, F::Float, 0, 10000000, false}};
-        s.recomputeButton = 1021;
-        layouts[141] = s;
-    }
-    {
-        ParameterDialogLayout s;
-        s.dialog.resourceId = 144;
-        s.dialog.caption = "Standardní slučování";
-        RowLayout rows{120, 60};
-        rows.add(s.dialog, 0, "Tlumení v D:", 1044, kNumber);
-        rows.add(s.dialog, 1, "Tlumeni v S:", 1045, kNumber);
-        rows.add(s.dialog, 2, "Odchylka v D:", 1042, kNumber);
-        rows.add(s.dialog, 3, "Odchylka v S:", 1043, kNumber);
-        rows.add(s.dialog, 4, "Minimální počet tras v D:", 1052, kDigits);
-        rows.add(s.dialog, 5, "Minimálni počet tras v S:", 1053, kDigits);
-        s.dialog.width = rows.width();
-        s.dialog.height = rows.height(6);
-        using F = ParameterField;
-        s.fields = {onChange(1044, F::Float, 0, 99999), onChange(1045, F::Float, 0, 99999),
-                    onChange(1042, F::Float, 0, 99999), onChange(1043, F::Float, 0, 9999),
-                    onChange(1052, F::Int, 0, 10000),   onChange(1053, F::Int, 0, 10000)};
-        layouts[144] = s;
-    }
-    addMatchMergeLayouts(layouts);
-    return layouts;
+    ParameterDialogLayout none;
+    return none;
 }
 
 }  // namespace
 
-const ParameterDialogLayout* parameterDialogLayout(int resourceId) {
-    static const std::map<int, ParameterDialogLayout> layouts = buildLayouts();
+const ParameterDialogLayout* parameterDialogLayout(const ConfigInterface& filter) {
+    // Each class has one dialog and one list of parameters: built on first use.
+    static std::map<int, std::unique_ptr<ParameterDialogLayout>> layouts;
+    int resourceId = filter.dialogResource();
     auto it = layouts.find(resourceId);
-    return it != layouts.end() ? &it->second : nullptr;
+    if (it == layouts.end()) {
+        auto layout = std::make_unique<ParameterDialogLayout>(
+            buildLayout(resourceId, filter.parameterSpecs()));
+        if (layout->dialog.resourceId == 0)
+            layout.reset();
+        it = layouts.emplace(resourceId, std::move(layout)).first;
+    }
+    return it->second.get();
 }
 
 CParameterDialog::CParameterDialog(const ParameterDialogLayout& layout, ConfigInterface* filter,
@@ -242,35 +256,40 @@ bool CParameterDialog::checkValue(int id) const {
 }
 
 void CParameterDialog::doDataExchange(DataExchange& dx) {
-    for (const ParameterField& field : layout_.fields) {
+    using Type = ParameterSpec::Type;
+    for (const ParameterSpec& field : layout_.fields) {
+        int id = field.controlId;
         switch (field.type) {
-            case ParameterField::Int:
-                dx.intField(field.id, ints_[field.id], int32_t(field.min), int32_t(field.max));
+            case Type::Int:
+                dx.intField(id, ints_[id], int32_t(field.min), int32_t(field.max));
                 break;
-            case ParameterField::Unsigned: {
+            case Type::Unsigned: {
                 // Kept as an int for the filter; the values fit either way.
-                uint32_t value = uint32_t(std::max<int32_t>(0, ints_[field.id]));
-                dx.unsignedField(field.id, value, uint32_t(field.min), uint32_t(field.max));
+                uint32_t value = uint32_t(std::max<int32_t>(0, ints_[id]));
+                dx.unsignedField(id, value, uint32_t(field.min), uint32_t(field.max));
                 if (dx.saving() && !dx.failed())
-                    ints_[field.id] = int32_t(value);
+                    ints_[id] = int32_t(value);
                 break;
             }
-            case ParameterField::Float:
-                dx.floatField(field.id, floats_[field.id], float(field.min), float(field.max));
+            case Type::Float:
+                dx.floatField(id, floats_[id], float(field.min), float(field.max));
                 break;
-            case ParameterField::Text:
-                dx.textField(field.id, texts_[field.id]);
+            case Type::Text:
+                dx.textField(id, texts_[id]);
                 break;
-            case ParameterField::Check:
-                dx.checkField(field.id, checks_[field.id]);
+            case Type::Check:
+                dx.checkField(id, checks_[id]);
                 break;
         }
     }
 }
 
 void CParameterDialog::onEditChanged(int id) {
-    for (const ParameterField& field : layout_.fields)
-        if (field.id == id && field.appliesOnChange && filter_ != nullptr)
+    // Without "Přepočítat" every change of a field applies at once.
+    if (layout_.recomputeButton != 0 || filter_ == nullptr)
+        return;
+    for (const ParameterSpec& field : layout_.fields)
+        if (field.controlId == id)
             applyParameterEdit(*filter_, id, [this] { filter_->configurationChanged(); });
 }
 
@@ -371,8 +390,8 @@ bool ParameterDialogHandle::checkValue(int id) const {
 std::unique_ptr<ParameterDialog> QtParameterDialogFactory::createDialog(int resourceId,
                                                                         ConfigInterface& filter,
                                                                         RedrawTarget*) {
-    const ParameterDialogLayout* layout = parameterDialogLayout(resourceId);
-    if (layout == nullptr)
+    const ParameterDialogLayout* layout = parameterDialogLayout(filter);
+    if (layout == nullptr || layout->dialog.resourceId != resourceId)
         return nullptr;
     auto* window = new CParameterDialog(*layout, &filter, owner_.data());
     return std::make_unique<ParameterDialogHandle>(window);

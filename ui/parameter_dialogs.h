@@ -6,30 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "filters/filter_parameters.h"
 #include "filters/parameter_dialog.h"
 #include "ui/base_dialog.h"
 
 class ConfigInterface;
 
-// How one field of a parameter dialog is exchanged and validated.
-struct ParameterField {
-    enum Type { Int, Unsigned, Float, Text, Check };
-    int id = 0;
-    Type type = Int;
-    double min = 0.0;  // inclusive; Float ranges are compared as floats
-    double max = 0.0;
-    bool appliesOnChange = false;  // a text change calls configurationChanged
-};
-
+// A parameter dialog: its controls, and the filter's parameters it exchanges
+// and validates, in the filter's order. Without "Přepočítat" every change of
+// a field applies at once.
 struct ParameterDialogLayout {
     DialogTemplate dialog;
-    std::vector<ParameterField> fields;  // in validation order
-    int recomputeButton = 0;             // "Přepočítat", 0 when none
+    std::vector<ParameterSpec> fields;  // in validation order
+    int recomputeButton = 0;            // "Přepočítat", 0 when none
 };
 
-// The description of parameter dialog `resourceId` (130, 134, 135, 136, 137,
-// 141, 144, 145, 146); null for any other id.
-const ParameterDialogLayout* parameterDialogLayout(int resourceId);
+// The dialog of `filter`'s class (resources 130, 134, 135, 136, 137, 141,
+// 144, 145, 146, 150, 151): its rows follow the filter's parameter list, the
+// labels are the dialog's own. Null for any other resource.
+const ParameterDialogLayout* parameterDialogLayout(const ConfigInterface& filter);
 
 // The window of one filter's parameters. Edits that apply on change call the
 // filter's configurationChanged after every change of their text, except
