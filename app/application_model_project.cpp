@@ -188,6 +188,7 @@ bool ApplicationModel::loadProject(const std::string& path) {
             missing.push_back(track.path);
         }
     }
+    std::vector<std::string> outOfRange = parametersOutOfRange(read.data);
     installProjectData(*this, std::move(read.data));
     ++changeCount_;
     markUnmodified();
@@ -204,6 +205,8 @@ bool ApplicationModel::loadProject(const std::string& path) {
     rebuild(false);
     if (!missing.empty())
         ui_->reportMissingFiles(missing);
+    if (!outOfRange.empty())
+        ui_->messageBox(kParametersOutOfRangeCaption, parametersOutOfRangeText(outOfRange));
     requestRedraw();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/project_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@ const char* const kProjectCreateFailedText = PW_TEXT("Vytvoření souboru selhal
 const char* const kProjectCreateFailedCaption = PW_TEXT("Chyba");
 const char* const kProjectOpenFailedText = PW_TEXT("Otevření souboru selhalo");
 const char* const kProjectOpenFailedCaption = PW_TEXT("Error");
+const char* const kParametersOutOfRangeCaption = PW_TEXT("Varování");
 
 namespace {
 
@@ -355,4 +357,57 @@ ProjectReadResult readProject(const FilterCatalogue& catalogue, ArchiveDataSourc
     result.ok = true;
     result.caption.clear();
     return result;
+}
+
+// ---------------------------------------------------------------- parameter ranges
+
+namespace {
+
+// A parameter's value for the warning: whole numbers as such, floats in the
+// shortest form that reads back as the same float, without an exponent
+// unless that form would be long.
+std::string parameterText(const ParameterSpec& spec, double value) {
+    char buffer[64];
+    char* end = buffer + sizeof buffer;
+    if (spec.type != ParameterSpec::Type::Float)
+        return std::string(buffer, std::to_chars(buffer, end, static_cast<long long>(value)).ptr);
+    auto f = static_cast<float>(value);
+    std::to_chars_result fixed = std::to_chars(buffer, end, f, std::chars_format::fixed);
+    if (fixed.ec == std::errc() && fixed.ptr - buffer <= 12)
+        return std::string(buffer, fixed.ptr);
+    return std::string(buffer, std::to_chars(buffer, end, f).ptr);
+}
+
+void addOutOfRange(Filter* filter, std::vector<std::string>& found) {
+    ConfigInterface* config = configOf(filter);
+    if (config == nullptr)
+        return;
+    for (const OutOfRangeParameter& p : config->parametersOutOfRange())
+        found.push_back(
+            text::format(PW_TEXT("%1: %2 (rozsah %3 až %4)"),
+                         {text::translate(config->displayName()), parameterText(p.spec, p.value),
+                          parameterText(p.spec, p.spec.min), parameterText(p.spec, p.spec.max)}));
+}
+
+}  // namespace
+
+std::vector<std::string> parametersOutOfRange(const ProjectData& data) {
+    std::vector<std::string> found;
+    for (const auto* chain : {&data.matchingChain, &data.mergingChain})
+        for (const auto& filter : *chain)
+            addOutOfRange(filter.get(), found);
+    for (const MergingBlock& block : data.blocks) {
+        addOutOfRange(block.matchingFilter.get(), found);
+        addOutOfRange(block.mergingFilter.get(), found);
+    }
+    return found;
+}
+
+std::string parametersOutOfRangeText(const std::vector<std::string>& found) {
+    std::string list;
+    for (const std::string& one : found)
+        list += (list.empty() ? "" : "; ") + one;
+    return text::format(PW_TEXT("Projekt obsahuje hodnoty parametrů, které dialog filtru "
+                                "nepřijme; zůstávají, jak jsou: %1."),
+                        {list});
 }

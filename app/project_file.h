@@ -48,8 +48,17 @@ struct ProjectReadResult {
 ProjectReadResult readProject(const FilterCatalogue& catalogue, ArchiveDataSource& source,
                               const std::string& projectFolder);
 
+// The filter parameters of `data` whose values no dialog could have produced,
+// one text each ("Zjemnění: 6e-06 (rozsah 0.01 až 100000)"), in the order of
+// the chains and the blocks. Such values are loaded and kept as they are:
+// files may rely on them.
+std::vector<std::string> parametersOutOfRange(const ProjectData& data);
+// The one warning that lists them.
+std::string parametersOutOfRangeText(const std::vector<std::string>& found);
+
 // Message texts.
-extern const char* const kProjectCreateFailedText;     // "Vytvoření souboru selhalo"
-extern const char* const kProjectCreateFailedCaption;  // "Chyba"
-extern const char* const kProjectOpenFailedText;       // "Otevření souboru selhalo"
-extern const char* const kProjectOpenFailedCaption;    // "Error"
+extern const char* const kProjectCreateFailedText;      // "Vytvoření souboru selhalo"
+extern const char* const kProjectCreateFailedCaption;   // "Chyba"
+extern const char* const kProjectOpenFailedText;        // "Otevření souboru selhalo"
+extern const char* const kProjectOpenFailedCaption;     // "Error"
+extern const char* const kParametersOutOfRangeCaption;  // "Varování"

@@ -13,6 +13,11 @@ run(${TESTDATA} tracks ${WORK}/tracks 3 300)
 run(${TESTDATA} project ${WORK}/good.gpr --relative --empty-block
     ${WORK}/tracks/track_01.seg ${WORK}/tracks/track_02.seg ${WORK}/tracks/track_03.seg)
 
+# A project whose moving average has a half window no dialog takes (guards
+# that such a value is kept and named in one warning line).
+run(${TESTDATA} project ${WORK}/odd.gpr --relative --half-window=100001
+    ${WORK}/tracks/track_01.seg ${WORK}/tracks/track_02.seg)
+
 # A project whose third segment file has gone.
 run(${TESTDATA} tracks ${WORK}/partial 3 300)
 run(${TESTDATA} project ${WORK}/missing.gpr

@@ -14,6 +14,7 @@
 #include "filters/plavouci_prumer.h"
 #include "filters/remove_near.h"
 #include "filters/save_gps_segment.h"
+#include "filters/subdivide.h"
 #include "matching/default_merge.h"
 #include "matching/deformation_matching.h"
 #include "matching/positional_matching.h"
@@ -272,6 +273,36 @@ TEST_F(ProjectTest, RoundTripGivesBackTheWholeModel) {
     EXPECT_EQ(loaded.displayManager->trackDisplays.size(), 3u);
     EXPECT_EQ(ui2.refreshes, 1);
     EXPECT_EQ(ui2.trackList.size(), 3u);
+}
+
+// Values no dialog could have produced (a hand-made or an older project) are
+// loaded and kept, so that a save writes the file's bytes again; the load
+// names them once, in one warning.
+TEST_F(ProjectTest, ParametersNoDialogCouldProduceAreKeptAndNamedOnce) {
+    auto* subdivide = dynamic_cast<ConfSubdivideFilter*>(prototype(1)->cloneProcessingFilter());
+    subdivide->step = 6e-6f;
+    model.matchingChain.append(subdivide);
+    MergingBlock block;
+    block.id = model.nextBlockId++;
+    auto* merging = dynamic_cast<ConfDefaultMergeFilter*>(prototype(8)->cloneMergingFilter());
+    merging->minTracksS = -1;
+    block.mergingFilter = merging;
+    model.blocks.push_back(block);
+    std::vector<uint8_t> original = bytesOf(model);
+    std::string path = dir.file("odd.gpr");
+    ASSERT_TRUE(model.saveProject(path));
+
+    ScriptedUserInterface ui2;
+    ApplicationModel loaded(&ui2);
+    ASSERT_TRUE(loaded.loadProject(path));
+    ASSERT_EQ(ui2.messages.size(), 1u);
+    EXPECT_EQ(ui2.messages[0].caption, "Varování");
+    EXPECT_EQ(ui2.messages[0].text,
+              "Projekt obsahuje hodnoty parametrů, které dialog filtru nepřijme; zůstávají, jak "
+              "jsou: Zjemňování: 0.000006 (rozsah 0.01 až 100000); Standardní slučování: -1 "
+              "(rozsah 0 až 10000).");
+    EXPECT_EQ(dynamic_cast<ConfSubdivideFilter&>(*loaded.matchingChain.front()).step, 6e-6f);
+    EXPECT_EQ(bytesOf(loaded), original);
 }
 
 // The later catalogue classes enter the class table only when a project

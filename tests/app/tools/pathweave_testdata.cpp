@@ -4,22 +4,27 @@
 //
 //   pathweave_testdata tracks DIR COUNT POINTS
 //   pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters]
-//                      [--save-filter=TARGET] PRIMARY.seg [SECONDARY.seg...]
-//                      [--shared] (--new-filters: positional matching and robust merge;
-//                      --save-filter: a save filter to TARGET at the end of the merging chain;
-//                      --shared: one filter object in both chains)
+//                      [--save-filter=TARGET] [--shared] [--half-window=N] PRIMARY.seg
+//                      [SECONDARY.seg...]
+// (--new-filters: positional matching and robust merge; --save-filter: a save
+// filter to TARGET at the end of the merging chain; --shared: one filter object
+// in both chains; --half-window: a moving average of that half window in the
+// matching chain.)
 //   pathweave_testdata check-seg FILE.seg MIN_POINTS
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/application_model.h"
 #include "core/segment_file.h"
+#include "filters/plavouci_prumer.h"
 #include "filters/save_gps_segment.h"
 
 namespace {
@@ -29,7 +34,7 @@ int usage() {
         stderr,
         "usage: pathweave_testdata tracks DIR COUNT POINTS\n"
         "       pathweave_testdata project OUT.gpr [--relative] [--empty-block] [--new-filters] "
-        "[--save-filter=TARGET] [--shared] PRIMARY.seg [SECONDARY.seg...]\n"
+        "[--save-filter=TARGET] [--shared] [--half-window=N] PRIMARY.seg [SECONDARY.seg...]\n"
         "       pathweave_testdata check-seg FILE.seg MIN_POINTS\n");
     return 64;
 }
@@ -72,6 +77,7 @@ int writeProject(int argc, char** argv) {
     std::string out;
     bool relative = false, emptyBlock = false, newFilters = false, shared = false;
     std::vector<std::string> saveTargets;  // save filters at the end of the merging chain
+    std::optional<int32_t> halfWindow;
     std::vector<std::string> tracks;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -85,6 +91,8 @@ int writeProject(int argc, char** argv) {
             shared = true;
         else if (a.rfind("--save-filter=", 0) == 0)
             saveTargets.push_back(a.substr(14));
+        else if (a.rfind("--half-window=", 0) == 0)
+            halfWindow = std::atoi(a.c_str() + std::strlen("--half-window="));
         else if (out.empty())
             out = a;
         else
@@ -125,6 +133,8 @@ int writeProject(int argc, char** argv) {
     }
     for (const std::string& target : saveTargets)
         model.mergingChain.append(new ConfSaveGPSSegmentFilter(target, false));
+    if (halfWindow)
+        model.matchingChain.append(new ConfPlavouciPrumerFilter(*halfWindow));
     if (emptyBlock) {
         MergingBlock empty;
         empty.id = model.nextBlockId++;
