@@ -6,14 +6,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +34,7 @@
 #include "ui/main_frame.h"
 #include "ui/map/map_controller.h"
 #include "ui/map/map_layer.h"
+#include "ui/map/map_source_dialog.h"
 #include "ui/map/mbtiles_file.h"
 #include "ui/map/mbtiles_tile_source.h"
 #include "ui/map/xyz_tile_source.h"
@@ -149,6 +155,7 @@ class MapTest : public QObject {
     void undecodableTilesStayBlankAndAreReportedOnce();
     void missingTilesAreDrawnFromALowerZoom();
     void viewMenuSwitchesTheMapAndItsBrightness();
+    void sourceDialogOffersPresetsAndRefusesWhatCannotBeUsed();
     void renderDrawsTheMapUnderTheTracks();
 };
 
@@ -597,6 +604,72 @@ void MapTest::viewMenuSwitchesTheMapAndItsBrightness() {
     QVERIFY(!QSettings("Pathweave", "Pathweave").value("map/shown").toBool());
     QVERIFY(blackShare() > 0.95);
     QSettings("Pathweave", "Pathweave").remove("map");
+}
+
+void MapTest::sourceDialogOffersPresetsAndRefusesWhatCannotBeUsed() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    MapSourceDialog dialog{MapSettings()};
+    auto* preset = dialog.findChild<QComboBox*>("mapPreset");
+    auto* url = dialog.findChild<QLineEdit*>("mapUrl");
+    auto* attribution = dialog.findChild<QLineEdit*>("mapAttribution");
+    auto* maxZoom = dialog.findChild<QSpinBox*>("mapMaxZoom");
+    auto* file = dialog.findChild<QRadioButton*>("mapFile");
+    auto* path = dialog.findChild<QLineEdit*>("mapFilePath");
+    auto* error = dialog.findChild<QLabel*>("mapError");
+    QVERIFY(preset && url && attribution && maxZoom && file && path && error);
+    // The default layer, with its attribution; a preset fills in its three fields.
+    QCOMPARE(preset->currentIndex(), 0);
+    QCOMPARE(url->text(), mapPresets().front().urlTemplate);
+    QVERIFY(attribution->text().contains("OpenStreetMap"));
+    emit preset->activated(1);
+    QCOMPARE(url->text(), mapPresets()[1].urlTemplate);
+    QCOMPARE(attribution->text(), mapPresets()[1].attribution);
+    QCOMPARE(maxZoom->value(), mapPresets()[1].maxZoom);
+
+    // What cannot be used keeps the dialog open and says why.
+    struct Refused {
+        const char* url;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"ftp://tiles.example.org/{z}/{x}/{y}.png", "http"},
+        {"https://tiles.example.org/{z}/{x}.png", "{y}"},
+        {"tiles/{z}/{x}/{y}.png", "http"},
+    };
+    for (const Refused& row : refused) {
+        url->setText(row.url);
+        dialog.setResult(QDialog::Rejected);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY2(error->text().contains(row.reason), qPrintable(error->text()));
+    }
+    url->setText("http://127.0.0.1:1/{z}/{x}/{-y}.png");
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.settings().kind, MapSettings::Kind::Web);
+
+    file->setChecked(true);
+    QString missing = folder.filePath("none.mbtiles");
+    path->setText(missing);
+    dialog.setResult(QDialog::Rejected);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(error->text().contains(missing));
+    QVERIFY(!QFile::exists(missing));
+    QString good = folder.filePath("good.mbtiles");
+    QVERIFY(writeMbtiles(good, asList(markerTiles(markerNear(49.0, 16.0, 1.0))), {}));
+    path->setText(good);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    MapSettings chosen = dialog.settings();
+    QCOMPARE(chosen.kind, MapSettings::Kind::File);
+    QCOMPARE(chosen.file, good);
+    QCOMPARE(chosen.urlTemplate,
+             QString("http://127.0.0.1:1/{z}/{x}/{-y}.png"));  // Rows counted from the south, for
+                                                               // servers that number them so.
+    QCOMPARE(XyzTileSource::tileUrl(chosen.urlTemplate, TileId{3, 5, 1}),
+             QString("http://127.0.0.1:1/3/5/6.png"));
 }
 
 void MapTest::renderDrawsTheMapUnderTheTracks() {

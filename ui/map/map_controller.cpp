@@ -91,6 +91,12 @@ void MapController::apply(const MapSettings& next) {
     // map stays off never talks to a tile server.
     if (settings_.shown && (sourceChanged || !sourceBuilt_))
         rebuildSource();
+    // Switched on for a project whose tracks have no grid: say why nothing appears.
+    if (settings_.shown) {
+        QString why = background_.whyNoMap(AxisEastNorth);
+        if (!why.isEmpty())
+            report(why);
+    }
     syncMenu();
     view_.update();
 }

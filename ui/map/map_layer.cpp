@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -81,7 +82,10 @@ MapPaintReport paintMap(QPainter& painter, TileSource& source, const GridProject
     auto [e0, n0] = view.fromWindow(clientRect.left, 0.0);
     auto [e1, n1] = view.fromWindow(clientRect.right, clientRect.height());
     GridRect area{std::min(e0, e1), std::min(n0, n1), std::max(e0, e1), std::max(n0, n1)};
-    double pixelsPerMetre = std::sqrt(view.scaleX * view.scaleY);
+    // Device pixels: a dense screen takes tiles of the next zoom, as sharp as its pixels.
+    QPaintDevice* device = painter.device();
+    double deviceRatio = device != nullptr ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
+    double pixelsPerMetre = std::sqrt(view.scaleX * view.scaleY) * deviceRatio;
     int z = zoomForView(grid, area, pixelsPerMetre, source.minZoom(), source.maxZoom());
     TileRange range;
     while (z >= source.minZoom() && z >= 0 &&
@@ -106,6 +110,10 @@ MapPaintReport paintMap(QPainter& painter, TileSource& source, const GridProject
     // Window coordinates are the painter's own: whatever moves them (the plot
     // area's place in the view) moves the tiles too.
     const QTransform base = painter.transform();
+    // The map stays inside the client rectangle (the plot area, not the axes beside it).
+    painter.setClipRect(QRect(clientRect.left, clientRect.top, clientRect.width(),
+                              clientRect.height()),
+                        Qt::IntersectClip);
     painter.setOpacity(std::clamp(options.opacity, 0.0, 1.0));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     source.beginView();

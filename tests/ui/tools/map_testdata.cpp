@@ -6,11 +6,19 @@
 //   notsqlite.mbtiles, notiles.mbtiles, cut.mbtiles  files that are no usable map
 //
 //   map_testdata DIR
+//
+// and, to look at a project on a map without a network, an MBTiles file of
+// drawn tiles (a pale ground, lines of latitude and longitude every 0.001°,
+// each tile's border and name) over an area at zooms ZMIN..ZMAX:
+//   map_testdata area OUT.mbtiles LAT0 LON0 LAT1 LON1 ZMIN ZMAX
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "../map_test_support.h"
 #include "app/application_model.h"
@@ -51,10 +59,77 @@ std::vector<std::pair<TileId, QByteArray>> areaTiles(bool decodable) {
     return tiles;
 }
 
+// A drawn tile: a pale ground, graticule lines every 0.001° (every 0.01°
+// stronger), the tile's border and its name.
+QByteArray graticuleTile(const TileId& id) {
+    QImage image(kTileSize, kTileSize, QImage::Format_RGB32);
+    image.fill(QColor(236, 232, 218));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    LatLon north = tileToLatLon(id.z, id.x, id.y);
+    LatLon south = tileToLatLon(id.z, id.x + 1.0, id.y + 1.0);
+    auto pixelOf = [&id](double lat, double lon) {
+        double x = 0.0, y = 0.0;
+        latLonToTile(id.z, lat, lon, x, y);
+        return QPointF((x - id.x) * kTileSize, (y - id.y) * kTileSize);
+    };
+    const double step = 0.001;
+    for (long k = long(std::floor(north.longitude / step)); k * step <= south.longitude; ++k) {
+        bool strong = k % 10 == 0;
+        painter.setPen(QPen(strong ? QColor(70, 110, 170) : QColor(150, 170, 200), strong ? 2 : 1));
+        painter.drawLine(pixelOf(north.latitude, k * step), pixelOf(south.latitude, k * step));
+    }
+    for (long k = long(std::floor(south.latitude / step)); k * step <= north.latitude; ++k) {
+        bool strong = k % 10 == 0;
+        painter.setPen(QPen(strong ? QColor(170, 90, 70) : QColor(205, 165, 150), strong ? 2 : 1));
+        painter.drawLine(pixelOf(k * step, north.longitude), pixelOf(k * step, south.longitude));
+    }
+    painter.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+    painter.drawRect(0, 0, kTileSize - 1, kTileSize - 1);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawText(QRect(4, 4, kTileSize - 8, 16), Qt::AlignLeft,
+                     QString("%1/%2/%3").arg(id.z).arg(id.x).arg(id.y));
+    painter.end();
+    return pngBytes(image);
+}
+
+int writeArea(char** argv) {
+    QString out = QString::fromLocal8Bit(argv[2]);
+    double lat0 = std::atof(argv[3]), lon0 = std::atof(argv[4]);
+    double lat1 = std::atof(argv[5]), lon1 = std::atof(argv[6]);
+    int zmin = std::atoi(argv[7]), zmax = std::atoi(argv[8]);
+    if (zmin < 0 || zmax > 20 || zmin > zmax)
+        return 64;
+    std::vector<std::pair<TileId, QByteArray>> tiles;
+    for (int z = zmin; z <= zmax; ++z) {
+        TilePixel a = tilePixelAt(z, std::max(lat0, lat1), std::min(lon0, lon1));
+        TilePixel b = tilePixelAt(z, std::min(lat0, lat1), std::max(lon0, lon1));
+        for (int y = a.tile.y - 1; y <= b.tile.y + 1; ++y)
+            for (int x = a.tile.x - 1; x <= b.tile.x + 1; ++x)
+                tiles.push_back({TileId{z, x, y}, graticuleTile(TileId{z, x, y})});
+    }
+    QFile::remove(out);
+    bool ok = writeMbtiles(out, tiles,
+                           {{"name", "graticule"},
+                            {"format", "png"},
+                            {"attribution", "Graticule tiles drawn by map_testdata"}});
+    std::printf("%zu tiles written to %s\n", tiles.size(), argv[2]);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);  // the SQLite driver is a plugin
+    // The SQLite driver is a plugin, and drawn tiles need fonts.
+    static int qtArgc = 3;
+    static char name[] = "map_testdata", option[] = "-platform", platform[] = "offscreen";
+    static char* qtArgv[] = {name, option, platform, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    if (argc == 9 && std::string(argv[1]) == "area")
+        return writeArea(argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: map_testdata DIR\n");
         return 64;
