@@ -14,7 +14,6 @@ void MapBackground::setSource(std::unique_ptr<TileSource> source) {
 }
 
 QString MapBackground::whyNoMap(int mode) const {
-    auto tr = [](const char* text) { return QCoreApplication::translate("MapBackground", text); };
     if (mode != AxisEastNorth)
         return tr("Mapa se kreslí jen v pohledu DxS (východ × sever).");
     if (!grid::isGrid(grid()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@ class TileSource;
 // tiles are drawn. Draws nothing in the other modes, without a grid, without
 // a source or while it is switched off.
 class MapBackground {
+    Q_DECLARE_TR_FUNCTIONS(MapBackground)
+
   public:
     MapBackground();
     ~MapBackground();

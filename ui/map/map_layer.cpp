@@ -111,9 +111,9 @@ MapPaintReport paintMap(QPainter& painter, TileSource& source, const GridProject
     // area's place in the view) moves the tiles too.
     const QTransform base = painter.transform();
     // The map stays inside the client rectangle (the plot area, not the axes beside it).
-    painter.setClipRect(QRect(clientRect.left, clientRect.top, clientRect.width(),
-                              clientRect.height()),
-                        Qt::IntersectClip);
+    painter.setClipRect(
+        QRect(clientRect.left, clientRect.top, clientRect.width(), clientRect.height()),
+        Qt::IntersectClip);
     painter.setOpacity(std::clamp(options.opacity, 0.0, 1.0));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     source.beginView();

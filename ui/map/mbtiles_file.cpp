@@ -16,10 +16,6 @@ namespace {
 
 QAtomicInt connectionCounter;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("MbtilesFile", text);
-}
-
 uint32_t bigEndian32(const QByteArray& bytes, int at) {
     auto b = [&](int i) { return uint32_t(uint8_t(bytes[at + i])); };
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include "app/web_mercator.h"
@@ -11,6 +12,8 @@
 // stored TMS-style (counted from the south), tile_row = 2^z − 1 − y. Used from
 // one thread at a time: the one that opened it.
 class MbtilesFile {
+    Q_DECLARE_TR_FUNCTIONS(MbtilesFile)
+
   public:
     explicit MbtilesFile(const QString& path);
     ~MbtilesFile();
