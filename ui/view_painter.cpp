@@ -229,7 +229,7 @@ void drawScaleBar(QPainter& painter, const Layout& l, const ViewTransform& v,
 }
 
 void drawLegend(QPainter& painter, const Layout& l, const DataToDisplayManager& manager,
-                ViewPicture& picture) {
+                ViewPicture& picture, bool mapAttribution = false) {
     std::vector<LegendEntry> entries = manager.legendEntries();
     if (entries.empty())
         return;
@@ -271,7 +271,8 @@ void drawLegend(QPainter& painter, const Layout& l, const DataToDisplayManager& 
                l.plot.bottom() - inset - box.height() + 1),
         QPoint(l.plot.left() + inset, l.plot.bottom() - inset - box.height() + 1),
     };
-    const int cornerCount = manager.getMode() == AxisEastNorth ? 3 : 4;
+    // The bottom right holds a map's attribution.
+    const int cornerCount = mapAttribution ? 2 : manager.getMode() == AxisEastNorth ? 3 : 4;
     size_t fewest = SIZE_MAX;
     QPoint best = corners[0];
     for (int c = 0; c < cornerCount; ++c) {
@@ -360,6 +361,7 @@ ViewPicture ViewPainter::paint(QPainter& painter, DataToDisplayManager& manager,
     if (manager.getMode() == AxisEastNorth && l.axes)
         drawScaleBar(painter, l, v, picture);
     if (manager.showLegend && l.axes)
-        drawLegend(painter, l, manager, picture);
+        drawLegend(painter, l, manager, picture,
+                   map != nullptr && map->drawsIn(manager.getMode()));
     return picture;
 }

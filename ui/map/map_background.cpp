@@ -21,6 +21,10 @@ QString MapBackground::whyNoMap(int mode) const {
     return QString();
 }
 
+bool MapBackground::drawsIn(int mode) const {
+    return shown_ && source_ && whyNoMap(mode).isEmpty();
+}
+
 MapPaintReport MapBackground::paint(QPainter& painter, int mode, const ViewTransform& view,
                                     const Rect& clientRect) {
     if (!shown_ || !source_ || mode != AxisEastNorth)

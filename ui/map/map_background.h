@@ -33,6 +33,8 @@ class MapBackground {
     // Why no map is drawn in `mode`; empty when one is (or would be, once
     // switched on).
     QString whyNoMap(int mode) const;
+    // Whether a paint in `mode` draws a map (and its attribution).
+    bool drawsIn(int mode) const;
     MapPaintReport paint(QPainter& painter, int mode, const ViewTransform& view,
                          const Rect& clientRect);
 
