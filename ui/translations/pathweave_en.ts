@@ -179,5 +179,254 @@
         <source>Zvětšit do celého okna se zachováním proporcí</source>
         <translation>Fit to window keeping proportions</translation>
     </message>
+    <message>
+        <source>Smazat záznamy</source>
+        <translation>Delete recordings</translation>
+    </message>
+    <message>
+        <source>Přidání záznamů</source>
+        <translation>Adding recordings</translation>
+    </message>
+    <message>
+        <source>Smazání záznamů</source>
+        <translation>Deleting recordings</translation>
+    </message>
+    <message>
+        <source>„%1“: primární trasa %2</source>
+        <translation>“%1”: primary track %2</translation>
+    </message>
+    <message>
+        <source>„%1“: sekundární trasa %2</source>
+        <translation>“%1”: secondary track %2</translation>
+    </message>
+    <message>
+        <source>Mazané záznamy používají slučovací bloky:%1
+
+Bloky o ně přijdou. Smazat je přesto?</source>
+        <translation>Merging blocks use the recordings being deleted:%1
+
+The blocks will lose them. Delete them anyway?</translation>
+    </message>
+    <message>
+        <source>Nalezení souboru</source>
+        <translation>Finding a file</translation>
+    </message>
+    <message>
+        <source>Barva záznamu</source>
+        <translation>Recording colour</translation>
+    </message>
+    <message>
+        <source>Přidání filtru</source>
+        <translation>Adding a filter</translation>
+    </message>
+    <message>
+        <source>Přesun filtru</source>
+        <translation>Moving a filter</translation>
+    </message>
+    <message>
+        <source>Smazání filtru</source>
+        <translation>Deleting a filter</translation>
+    </message>
+    <message>
+        <source>Přidání bloku</source>
+        <translation>Adding a block</translation>
+    </message>
+    <message>
+        <source>Smazání bloku</source>
+        <translation>Deleting a block</translation>
+    </message>
+    <message>
+        <source>Přejmenování bloku</source>
+        <translation>Renaming a block</translation>
+    </message>
+    <message>
+        <source>Barva bloku</source>
+        <translation>Block colour</translation>
+    </message>
+    <message>
+        <source>Filtr bloku</source>
+        <translation>Block filter</translation>
+    </message>
+    <message>
+        <source>Primární trasa bloku</source>
+        <translation>Primary track of a block</translation>
+    </message>
+    <message>
+        <source>Přidání sekundárních tras</source>
+        <translation>Adding secondary tracks</translation>
+    </message>
+    <message>
+        <source>Odebrání sekundárních tras</source>
+        <translation>Removing secondary tracks</translation>
+    </message>
+    <message>
+        <source>Nový projekt</source>
+        <translation>New project</translation>
+    </message>
+    <message>
+        <source>Uložit jako…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>Úpravy</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Zpět</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Znovu</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Najít soubor…</source>
+        <translation>Find file…</translation>
+    </message>
+    <message>
+        <source>Přiblížit</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Oddálit</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Nápověda</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Klávesy a myš</source>
+        <translation>Keys and mouse</translation>
+    </message>
+    <message>
+        <source>O programu</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Tyto soubory záznamů nebyly nalezeny:
+
+%1
+
+V okně „Záznamy křivek“ je lze najít příkazem „Najít soubor…“ (pravé tlačítko myši nebo nabídka Úpravy).</source>
+        <translation>These recording files were not found:
+
+%1
+
+In the “Track recordings” window they can be found with “Find file…” (right mouse button or the Edit menu).</translation>
+    </message>
+    <message>
+        <source>Chybějící soubory</source>
+        <translation>Missing files</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>Nedávné projekty</source>
+        <translation>Recent projects</translation>
+    </message>
+    <message>
+        <source>Bez názvu</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>Soubor „%1“ už existuje. Nahradit ho?</source>
+        <translation>The file “%1” already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Uložit jako</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Projekt „%1“ obsahuje neuložené změny. Uložit je?</source>
+        <translation>The project “%1” has unsaved changes. Save them?</translation>
+    </message>
+    <message>
+        <source>V okně „Záznamy křivek“ vyberte záznam, pro který se má soubor najít.</source>
+        <translation>In the “Track recordings” window, select the recording whose file is to be found.</translation>
+    </message>
+    <message>
+        <source>Myš
+  levé tlačítko a tah: posun
+  pravé tlačítko a tah: roztažení os kolem místa, kde tah začal
+  obě tlačítka a tah: zvětšení v obou osách stejně
+  kolečko: přiblížení a oddálení kolem kurzoru
+  přetažení souborů do okna: .seg, .gpx a .tcx jako záznamy, .gpr otevře projekt
+
+Klávesy
+  + / −: přiblížit / oddálit
+  F nebo Home: zvětšit do celého okna
+  1 až 9: režimy zobrazení DxS až NLxV
+  L: označit bod pod kurzorem (režim DxS), C: zrušit označení
+  Ctrl+N nový projekt, Ctrl+O načíst, Ctrl+S uložit, Ctrl+Shift+S uložit jako
+  Ctrl+Z zpět, Ctrl+Shift+Z nebo Ctrl+Y znovu, Ctrl+Q ukončit</source>
+        <translation>Mouse
+  left button and drag: pan
+  right button and drag: stretch the axes about where the drag began
+  both buttons and drag: zoom both axes alike
+  wheel: zoom in and out about the cursor
+  files dropped on the window: .seg, .gpx and .tcx as recordings, .gpr opens the project
+
+Keys
+  + / −: zoom in / out
+  F or Home: fit to window
+  1 to 9: view modes DxS to NLxV
+  L: mark the point under the cursor (mode DxS), C: clear the mark
+  Ctrl+N new project, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as
+  Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+Q quit</translation>
+    </message>
+    <message>
+        <source>Klávesy a myš</source>
+        <translation>Keys and mouse</translation>
+    </message>
+    <message>
+        <source>Pathweave %1
+
+Slučuje opakované záznamy GPS jedné trasy do jedné čisté trasy.
+
+Licence programu: MIT.
+Přiložená ukázková data (složka examples): záznamy stoupání Guichet pod licencí MIT, Copyright (c) 2022 Christos Karatzias; záznamy z Drenthe pod licencí CC0 1.0 (volné dílo).</source>
+        <translation>Pathweave %1
+
+Merges repeated GPS recordings of one route into one clean track.
+
+Program licence: MIT.
+Bundled example data (folder examples): recordings of the Guichet climb under the MIT licence, Copyright (c) 2022 Christos Karatzias; recordings from Drenthe under CC0 1.0 (public domain dedication).</translation>
+    </message>
+    <message>
+        <source>O programu</source>
+        <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>ModelUndo</name>
+    <message>
+        <source>Změna parametru filtru</source>
+        <translation>Filter parameter change</translation>
+    </message>
+</context>
+<context>
+    <name>Platform</name>
+    <message>
+        <source>Uložit</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Neukládat</source>
+        <translation>Don't save</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ano</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Ne</source>
+        <translation>No</translation>
+    </message>
 </context>
 </TS>
