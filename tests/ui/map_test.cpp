@@ -592,6 +592,9 @@ void MapTest::viewMenuSwitchesTheMapAndItsBrightness() {
     // The tiles are read on their own thread and come in after a moment.
     QTRY_VERIFY_WITH_TIMEOUT(blackShare() < 0.05, 10000);
     QImage full = frame.view().grab().toImage();
+    // The default brightness is one of the menu's steps, checked.
+    QAction* half = frame.findChild<QAction*>("mapOpacity50");
+    QVERIFY(half != nullptr && half->isChecked());
     QAction* quarter = frame.findChild<QAction*>("mapOpacity25");
     QVERIFY(quarter != nullptr);
     quarter->trigger();

@@ -26,8 +26,8 @@ struct MapSettings {
     QString urlTemplate;
     QString attribution;
     int maxZoom = 19;
-    QString file;  // an MBTiles file, for Kind::File
-    int opacityPercent = 60;
+    QString file;             // an MBTiles file, for Kind::File
+    int opacityPercent = 50;  // one of the view menu's steps
 
     MapSettings();
     static MapSettings read(QSettings& settings);
