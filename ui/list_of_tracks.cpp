@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/application_model.h"
+#include "ui/cdc_display_interface.h"
 #include "ui/list_view.h"
-#include "ui/painter_display.h"
 #include "ui/view_texts.h"
 
 namespace {

@@ -72,8 +72,9 @@ class ExhaustedMerge : public MergingFilter<GPSPoint> {
     }
 };
 
-// Regression: std::bad_alloc escaped the merge and the program aborted,
-// losing unsaved work. "Uložit výsledek" now reports it and asks nothing.
+// Regression (found 2026-12-26, trying the merge under a memory limit): std::bad_alloc escaped the
+// merge and the program aborted, losing unsaved work. "Uložit výsledek" now reports it and asks
+// nothing.
 TEST_F(GuardTest, SavingABlockThatRunsOutOfMemoryReportsIt) {
     apptest::TempDir dir;
     apptest::ScriptedUserInterface ui;

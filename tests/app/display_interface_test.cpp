@@ -61,7 +61,8 @@ TEST(AxisModes, ValuesAndInverseOfEveryMode) {
 }
 
 TEST(AxisModes, FractionOfATrackWithoutLengthIsFinite) {
-    // Regression: a track whose points all lie in one place has totalDistance 0.
+    // Regression (found 2026-12-22, testing the axis modes): a track whose points all lie in one
+    // place has totalDistance 0.
     auto [x, y] = axisValues(AxisFractionNorth, pointAt(5, 0, 0, 0, 0));
     EXPECT_EQ(x, 0.0);
     EXPECT_EQ(y, 5.0);

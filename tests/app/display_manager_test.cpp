@@ -97,8 +97,8 @@ TEST_F(DisplayManagerTest, ModesAreFittedOnceAndKeepTheirViews) {
     EXPECT_EQ(manager.getMode(), AxisDistanceAltitude);
 }
 
-// Regression: a fit over data without extent divided by zero and gave an
-// infinite scale; without any points it set a negative one.
+// Regression (found 2026-12-22, testing the display manager): a fit over data without extent
+// divided by zero and gave an infinite scale; without any points it set a negative one.
 TEST_F(DisplayManagerTest, FitWithoutExtentCentresTheData) {
     struct Row {
         const char* what;
@@ -370,8 +370,8 @@ TEST_F(DisplayPaintTest, LegendListsTracksAndDrawnMergedTracks) {
     EXPECT_EQ(manager.legendEntries().size(), 2u);
 }
 
-// Regression: the fit looked at the tracks only, so a merged track beside
-// them, or at altitude 0 below them, lay outside the fitted view; and with
+// Regression (found 2026-12-26, working on the view): the fit looked at the tracks only, so a
+// merged track beside them, or at altitude 0 below them, lay outside the fitted view; and with
 // proportions kept the data sat in the bottom-left corner.
 TEST_F(DisplayManagerTest, FitCoversMergedTracksInEveryModeWithAMargin) {
     RefCounterHolder<CountingMatchingFilter> matcher(new CountingMatchingFilter);
@@ -500,8 +500,8 @@ TEST_F(DisplayManagerTest, EmptyWindowShowsOnlyTheBackground) {
     EXPECT_TRUE(surface.lines.empty());
 }
 
-// Regression: a chain that yields no output ran again for each use within one
-// paint (and a missing file was reported each time).
+// Regression (found 2026-12-22, testing the display manager): a chain that yields no output ran
+// again for each use within one paint (and a missing file was reported each time).
 TEST_F(DisplayManagerTest, ATrackWithoutOutputIsEvaluatedOncePerPaint) {
     int runs = 0;
     DisplayCacheHolder empty = fixedDisplay(manager, RefCounterHolder<GPSPointBuffer>(), &runs);

@@ -151,8 +151,8 @@ TEST_F(SegmentFiles, FailedWriteLeavesThePreviousFile) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
 }
 
-// Regression: the temporary file took the target's name plus a suffix, so a
-// name that the file system can just hold failed to save.
+// Regression (found 2026-12-22, saving under long names): the temporary file took the target's name
+// plus a suffix, so a name that the file system can just hold failed to save.
 TEST_F(SegmentFiles, NameNearTheFileSystemLimitSaves) {
     std::string name = std::string(251, 'n') + ".seg";
     SaveGPSSegmentFilter save(path(name), false);

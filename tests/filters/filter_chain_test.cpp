@@ -1,4 +1,7 @@
-#include "filters/filter_chain.h"
+#include "filters/displaying_of_processing_filters_list.h"
+#include "filters/invalidable_cbuffer_holder.h"
+#include "filters/invalidable_gps_point_buffer_holder.h"
+#include "filters/processing_filters_list.h"
 
 #include <gtest/gtest.h>
 

@@ -222,8 +222,8 @@ TEST(Subdivide, InterpolatesWithASinglePrecisionRatio) {
     EXPECT_DOUBLE_EQ((*out)[1].altitude, 50.0);
 }
 
-// Regression: a step of 0, below 0 or NaN (from a foreign project file) never
-// finished; such a step now inserts nothing.
+// Regression (found 2026-12-22, testing the processing filters): a step of 0, below 0 or NaN (from
+// a foreign project file) never finished; such a step now inserts nothing.
 TEST(Subdivide, StepThatIsNotPositiveInsertsNothing) {
     for (float s : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(s);
@@ -246,8 +246,9 @@ TEST(Subdivide, GapsOfUnknownLengthAreKept) {
     EXPECT_EQ(out->size(), 5u);
 }
 
-// Regression: a tiny step over a long gap asked for more memory than there is.
-// The filter gives no buffer and reports it once, and the next run works.
+// Regression (found 2026-12-22, testing the processing filters): a tiny step over a long gap asked
+// for more memory than there is. The filter gives no buffer and reports it once, and the next run
+// works.
 TEST(Subdivide, OutputTooLargeGivesEmptyHolderAndOneMessage) {
     std::vector<std::string> messages;
     MessageSink previous = setMessageSink([&](const std::string& caption, const std::string& text) {

@@ -145,9 +145,9 @@ TEST(ClipStartSearch, EqualsTheLiteralRuleOnSeededCases) {
     EXPECT_GT(shortcuts, 1000);  // the case the fast search is for came up often
 }
 
-// Regression: a distance beyond the track's extent made every start's run
-// reach the end, a quadratic search (15 s for 80,000 points). Such runs are
-// now settled at once; the answer is the end of the searched part.
+// Regression (found 2026-12-26, timing start clipping on long tracks): a distance beyond the
+// track's extent made every start's run reach the end, a quadratic search (15 s for 80,000 points).
+// Such runs are now settled at once; the answer is the end of the searched part.
 TEST(ClipStartSearch, RunsThatTakeInEverythingAreSettledAtOnce) {
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < 80000; ++i)

@@ -245,10 +245,10 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// Regression: with several tracks under a memory limit, std::bad_alloc
-// escaped the merge and the program aborted. Five tracks whose merging chain
-// subdivides each into 3 million points (within the work budget) now run out
-// of memory with a message and exit status 1, wherever the memory ends.
+// Regression (found 2026-12-26, trying the exports under a memory limit): with several tracks under
+// a memory limit, std::bad_alloc escaped the merge and the program aborted. Five tracks whose
+// merging chain subdivides each into 3 million points (within the work budget) now run out of
+// memory with a message and exit status 1, wherever the memory ends.
 TEST_F(HeadlessFiles, MemoryThatRunsOutIsReportedNotAborted) {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
