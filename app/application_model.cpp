@@ -864,7 +864,10 @@ std::string ApplicationModel::incompleteBlockText(int32_t blockId) {
 void ApplicationModel::showBlockReport(int32_t id) {
     if (id == -1 || findBlock(id) == nullptr)
         return;
-    MergeReport report = blockReport(*this, id);
+    MergeReport report;
+    ComputationGuard guard;
+    if (!guard.run([&] { report = blockReport(*this, id); }))
+        return;  // reported by the guard
     if (!report.ok) {
         ui_->messageBox("", incompleteBlockText(id));
         return;
@@ -902,7 +905,10 @@ void ApplicationModel::saveTrackAsGpx(int32_t id) {
     if (found == nullptr)
         return;
     TrackRecord track = *found;
-    PointBufferHolder output = computeTrackOutput(track, ChainIndex::Merging);
+    PointBufferHolder output;
+    ComputationGuard guard;
+    if (!guard.run([&] { output = computeTrackOutput(track, ChainIndex::Merging); }))
+        return;  // reported by the guard
     if (!output || output->empty()) {
         ui_->messageBox("", kEmptyTrackText);
         return;

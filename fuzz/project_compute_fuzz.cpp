@@ -7,8 +7,8 @@
 // work that escapes the budget shows as a finding.
 //
 // Every track is read from one of the two fixed files (whatever path the
-// project names), and save filters are held, so a fuzzed project reads and
-// writes nothing else.
+// project names), and save filters lose their file names, so a fuzzed project
+// reads and writes nothing else.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -62,7 +62,7 @@ const std::string& fixtureFolder() {
     return folder;
 }
 
-void holdSaveFilters(ProjectData& data) {
+void disarmSaveFilters(ProjectData& data) {
     for (auto* chain : {&data.matchingChain, &data.mergingChain})
         for (auto& filter : *chain)
             if (auto* save = dynamic_cast<SaveGPSSegmentFilter*>(filter.get()))
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     for (TrackRecord& track : read.data.tracks)
         track.path = folder + (pathFileName(track.path) == "b.seg" ? "/b.seg" : "/a.seg");
-    holdSaveFilters(read.data);
+    disarmSaveFilters(read.data);
     installProjectData(model, std::move(read.data));
     model.rebuild(false);
 

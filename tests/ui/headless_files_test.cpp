@@ -198,20 +198,27 @@ TEST_F(HeadlessFiles, KilledExportsLeaveNoPartialFile) {
     ASSERT_EQ(complete.size(), 8u + 52u * points);
     fs::remove(out);
 
+    // The moment of the kill follows the runs: a run that finished first
+    // makes the next wait shorter, a killed one longer, so that the kills fall
+    // around the end, where the file is written, however fast this machine is.
     std::mt19937 random(20261226);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-    std::uniform_int_distribution<long> moment(0, span + span / 2);
+    double upper =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
     int kills = 0, finished = 0, leftovers = 0, written = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 200 && kills < 40; ++round) {
         pid_t pid = startPathweave(args, errFile);
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        std::uniform_real_distribution<double> moment(0.0, upper);
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(moment(random))));
         ::kill(pid, SIGKILL);
         int wstatus = 0;
         ::waitpid(pid, &wstatus, 0);
-        if (WIFSIGNALED(wstatus))
+        if (WIFSIGNALED(wstatus)) {
             ++kills;
-        else
+            upper *= 1.05;
+        } else {
             ++finished;
+            upper *= 0.85;
+        }
         for (auto& e : fs::directory_iterator(out.parent_path())) {
             if (e.path() == out) {
                 // Never a partial target.
@@ -226,7 +233,7 @@ TEST_F(HeadlessFiles, KilledExportsLeaveNoPartialFile) {
     }
     std::printf("%d exports killed, %d finished, %d times a target, %d left a temporary file\n",
                 kills, finished, written, leftovers);
-    EXPECT_GE(kills, 20);
+    EXPECT_EQ(kills, 40);
     EXPECT_LE(leftovers, 1);
     if (fs::exists(out)) {
         EXPECT_EQ(slurp(out), complete);
