@@ -104,7 +104,7 @@ def run_lupdate(ts_files, workdir):
         f.write("\n".join(ui_sources + [extra]) + "\n")
     for ts in ts_files:
         language = os.path.basename(ts)[len("pathweave_"):-len(".ts")]
-        subprocess.run([tool, "-silent", "-locations", "none", "-no-obsolete",
+        subprocess.run([tool, "-silent", "-locations", "none", "-no-obsolete", "-I", ROOT,
                         "-source-language", "cs", "-target-language", language,
                         "@" + listing, "-ts", ts], check=True)
 

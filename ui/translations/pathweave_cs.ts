@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs" sourcelanguage="cs">
 <context>
+    <name>CMainFrame</name>
+    <message>
+        <source>Legenda</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spojnice odpovídajících si bodů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rozptyl sloučené trasy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Okna</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Pathweave</name>
     <message>
         <source>Oříznutí začátku</source>
@@ -177,6 +196,129 @@
     </message>
     <message>
         <source>Zvětšit do celého okna se zachováním proporcí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nedostatek paměti pro sloučení %1 bodů; sloučená trasa nebude zobrazena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Oříznutí začátku trasy &quot;%1&quot; by trvalo příliš dlouho; trasa nebude zobrazena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nedostatek paměti pro výpočet; výsledek nebude zobrazen ani uložen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Výpočet nelze spustit, systém nepovolil další vlákno (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ViewTexts</name>
+    <message>
+        <source>Východ × sever (půdorys)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sever × nadmořská výška</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Východ × nadmořská výška</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vzdálenost × sever</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vzdálenost × východ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vzdálenost × nadmořská výška</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost × sever</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost × východ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost × nadmořská výška</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Východ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sever</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nadmořská výška</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vzdálenost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sloučená křivka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sloučená křivka: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>… a další (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bod</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 body</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bodů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1° s. š.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1° j. š.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1° v. d.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1° z. d.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Od značky %1, azimut %2°</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Na značce</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
