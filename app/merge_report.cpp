@@ -8,6 +8,7 @@
 #include "app/application_model.h"
 #include "core/atomic_file.h"
 #include "core/segment_file.h"
+#include "core/text.h"
 #include "matching/polyline_distance.h"
 
 namespace {
@@ -117,13 +118,16 @@ MergeReport blockReport(ApplicationModel& model, int32_t blockId) {
 }
 
 std::string reportTable(const MergeReport& report) {
-    std::string out = format("%-52s %8s %10s %11s %11s\n", "Záznam", "Bodů", "Přiřazeno",
-                             "Medián (m)", "95 % (m)");
+    std::string out = format("%-52s %8s %10s %11s %11s\n", text::translate("Záznam").c_str(),
+                             text::translate("Bodů").c_str(), text::translate("Přiřazeno").c_str(),
+                             text::translate("Medián (m)").c_str(), "95 % (m)");
     for (const RecordingReport& r : report.recordings)
         out += format("%-52s %8zu %9.1f%% %11.2f %11.2f\n", r.name.c_str(), r.points,
                       100.0 * r.matchedShare, r.median, r.p95);
-    out += format("Sloučená trasa: délka %.0f m, %zu bodů, rozptyl medián %.2f m, 95 %% %.2f m\n",
-                  report.mergedLength, report.mergedPoints, report.spreadMedian, report.spreadP95);
+    out += text::format("Sloučená trasa: délka %1 m, %2 bodů, rozptyl medián %3 m, 95 % %4 m",
+                        {format("%.0f", report.mergedLength), std::to_string(report.mergedPoints),
+                         format("%.2f", report.spreadMedian), format("%.2f", report.spreadP95)}) +
+           "\n";
     return out;
 }
 

@@ -5,9 +5,9 @@
   translations.py check    exit 1, listing them, when a text shown to the user has no
                            translation in the catalogue that needs one
 
-Texts are found in two ways. lupdate reads the tr() calls of ui/ (each in its class's
-context). The texts of the other folders and the tables of ui/ are marked in a way that
-needs no Qt: PW_TEXT("…"), text::translate("…"), text::format("…", …) and uiText("…") carry
+Texts are found in three ways. lupdate reads the tr() calls of ui/ (each in its class's
+context). The dialog and menu tables of ui/ are read by their shape (TABLE_TEXTS). The texts
+of the other folders are marked in a way that needs no Qt: PW_TEXT("…"), text::translate("…"), text::format("…", …) and uiText("…") carry
 Czech texts (context "Pathweave"), cliText("…") the command line's texts written in English
 (context "CommandLine"); these are collected here and handed to lupdate as one extra source.
 
@@ -74,6 +74,26 @@ def without_comments(code):
     return "".join(out)
 
 
+# The windows' dialog and menu descriptions are tables of plain data; their texts are the
+# caption, the text of a label, button or check box, the label of a parameter row and the text
+# of a menu item. Edit fields and lists hold data, not texts of the program.
+TABLE_TEXTS = [re.compile(p) for p in (
+    r'(?:ControlKind|\bK)::(?:Label|Button|DefaultButton|CheckBox)\s*,\s*((?:' + LITERAL + r'\s*)+)',
+    r'\.caption\s*=\s*((?:' + LITERAL + r'\s*)+)',
+    r'\brows\.add\([^;]*?,\s*\d+\s*,\s*((?:' + LITERAL + r'\s*)+)',
+    r'\{\s*\d+\s*,\s*((?:' + LITERAL + r'\s*)+),\s*((?:' + LITERAL + r'\s*)+),\s*\d+\s*,\s*ParameterField::',
+    r'\{\s*Command\w+\s*,\s*((?:' + LITERAL + r'\s*)+)\}',
+)]
+
+
+# The command line's texts, written in English: option descriptions, the program's description
+# and usage errors (ui/headless.cpp).
+COMMAND_LINE_TEXTS = [re.compile(p) for p in (
+    r'QCommandLineOption\s+\w+\(\s*(?:\{[^}]*\}|' + LITERAL + r')\s*,\s*((?:' + LITERAL + r'\s*)+)',
+    r'\bfail\(\s*((?:' + LITERAL + r'\s*)+)\)',
+)]
+
+
 def marked_texts():
     """(context, literal source code) of every marked text, in source order, once each."""
     seen = set()
@@ -87,6 +107,21 @@ def marked_texts():
             if key not in seen:
                 seen.add(key)
                 yield key
+        if not path.startswith(os.path.join(ROOT, "ui") + os.sep):
+            continue
+        for pattern in COMMAND_LINE_TEXTS:
+            for match in pattern.finditer(code):
+                key = (ENGLISH_CONTEXT, match.group(1).strip())
+                if key not in seen:
+                    seen.add(key)
+                    yield key
+        for pattern in TABLE_TEXTS:
+            for match in pattern.finditer(code):
+                for literals in match.groups():
+                    key = (CZECH_CONTEXT, literals.strip())
+                    if literals.strip() != '""' and key not in seen:
+                        seen.add(key)
+                        yield key
 
 
 def run_lupdate(ts_files, workdir):

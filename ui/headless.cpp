@@ -62,15 +62,23 @@ void HeadlessUserInterface::messageBox(const std::string& caption, const std::st
         printLine(caption, text);
 }
 
+namespace {
+// The option with its description in the user's language, for the help text.
+QCommandLineOption shownOption(QCommandLineOption option) {
+    option.setDescription(cliText(option.description()));
+    return option;
+}
+}  // namespace
+
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
     QCommandLineParser parser;
-    parser.setApplicationDescription(
+    parser.setApplicationDescription(cliText(
         "Pathweave merges repeated GPS recordings of one route into one track.\n"
         "Without an export or render option it opens the window, with PROJECT.gpr loaded if "
         "given.\nThe other forms need no display; they print every message as one line "
         "\"CAPTION: TEXT\" to standard error.\nExit status: 0 success, 1 no result or nothing "
-        "written, 2 project not readable, 64 wrong command line.");
+        "written, 2 project not readable, 64 wrong command line."));
     QCommandLineOption help({"h", "help"}, "Show this help and exit.");
     QCommandLineOption version({"v", "version"}, "Show the version and exit.");
     QCommandLineOption exportMerged(
@@ -120,10 +128,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                            "FILE.mbtiles");
     for (const QCommandLineOption& option : {help, version, exportMerged, block, exportTrack, track,
                                              chain, utmZone, render, mode, size, keep, lang})
-        parser.addOption(option);
+        parser.addOption(shownOption(option));
     for (const QCommandLineOption& option : {report, merge, primary})
-        parser.addOption(option);
-    parser.addOption(map);
+        parser.addOption(shownOption(option));
+    parser.addOption(shownOption(map));
     QCommandLineOption allowSave("allow-save-filters",
                                  "Let the save filters of the project write where it says even "
                                  "outside its folder (otherwise they are held and named on "
@@ -131,12 +139,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineOption saveProject(
         "save-project", "Load PROJECT.gpr and save it to OUT.gpr as the window does.", "OUT.gpr");
     for (const QCommandLineOption& option : {allowSave, saveProject})
-        parser.addOption(option);
-    parser.addPositionalArgument("PROJECT.gpr", "The project file.", "[PROJECT.gpr]");
+        parser.addOption(shownOption(option));
+    parser.addPositionalArgument("PROJECT.gpr", cliText("The project file."), "[PROJECT.gpr]");
 
     auto fail = [&result](const QString& text) {
         result.form = CommandLine::Form::Error;
-        result.error = text;
+        result.error = cliText(text);
         return result;
     };
     // --report takes its value optionally, which the parser cannot: the bare
@@ -298,7 +306,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             result.height = match.captured(2).toInt();
             if (result.width < 1 || result.height < 1 || result.width > kMaxRenderSide ||
                 result.height > kMaxRenderSide)
-                return fail(QString("--size allows 1 to %1 pixels a side.").arg(kMaxRenderSide));
+                return fail(cliText("--size allows 1 to %1 pixels a side.").arg(kMaxRenderSide));
         }
         result.keepProportions = parser.isSet(keep);
         result.mapFile = parser.value(map);
@@ -381,6 +389,8 @@ std::unique_ptr<QGuiApplication> fontsWithoutDisplay() {
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     // The application object takes the desktop's number format for the C library.
     std::setlocale(LC_NUMERIC, "C");
+    // The view's own texts (axes, legend) are looked up through the application object.
+    useLanguage(currentLanguage(), app.get());
     return app;
 }
 

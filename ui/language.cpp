@@ -123,6 +123,15 @@ QString uiText(const QString& source) {
     return translated.isEmpty() ? source : translated;
 }
 
+QString cliText(const QString& source) {
+    const Catalogues& c = catalogues();
+    if (!c.own || source.isEmpty())
+        return source;
+    const QByteArray utf8 = source.toUtf8();
+    const QString translated = c.own->translate("CommandLine", utf8.constData());
+    return translated.isEmpty() ? source : translated;
+}
+
 QString uiText(const char* source) {
     return uiText(QString::fromUtf8(source));
 }

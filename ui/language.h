@@ -38,3 +38,7 @@ Language applyLanguageChoice(const QString& requested, QCoreApplication* app = n
 // when the catalogue has no translation of it.
 QString uiText(const QString& source);
 QString uiText(const char* source);
+
+// A text of the command line's, written in English (help, usage errors), in the current
+// language.
+QString cliText(const QString& source);

@@ -42,8 +42,8 @@ QStringList argumentList(int argc, char** argv) {
 }
 
 int usageError(const CommandLine& line) {
-    std::fprintf(stderr, "Pathweave: %s (see Pathweave --help)\n",
-                 line.error.toLocal8Bit().constData());
+    const QString text = cliText("%1 (see Pathweave --help)").arg(line.error);
+    std::fprintf(stderr, "Pathweave: %s\n", text.toLocal8Bit().constData());
     return ExitUsage;
 }
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         case CommandLine::Form::Error:
             return usageError(line);
         case CommandLine::Form::Gui:
-            line.error = "nothing to do";
+            line.error = cliText("nothing to do");
             return usageError(line);
         default:
             return runHeadless(line);

@@ -1,4 +1,5 @@
 #include "ui/matching_config.h"
+#include "ui/language.h"
 
 #include "app/application_model.h"
 #include "ui/list_view.h"
@@ -88,9 +89,9 @@ void CMatchingConfig::showBlock(const std::optional<BlockView>& block) {
     for (size_t i = 0; i < block->secondaryLabels.size(); ++i)
         secondaries->insertItem(int(i), qs(block->secondaryLabels[i]), 0);
     if (block->matchingFilterName)
-        setControlText(MatchingFilterNameId, qs(*block->matchingFilterName));
+        setControlText(MatchingFilterNameId, uiText(qs(*block->matchingFilterName)));
     if (block->mergingFilterName)
-        setControlText(MergingFilterNameId, qs(*block->mergingFilterName));
+        setControlText(MergingFilterNameId, uiText(qs(*block->mergingFilterName)));
     setControlText(NameId, qs(block->name));
     for (int id : {NameId, ChoosePrimaryId, MergedColourId, ChooseMergingId, ChooseMatchingId,
                    MatchColourId, AddSecondaryId, MergingFilterNameId, MergedSwatchId,

@@ -1,14 +1,45 @@
 // The program's language: how it is chosen, and that the window, the lower layers' texts and
 // Qt's own dialogs all follow it.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/text.h"
+#include "ui/base_dialog.h"
 #include "ui/language.h"
 #include "ui/main_frame.h"
+#include "ui/parameter_dialogs.h"
 #include "ui/pathweave_app.h"
 #include "ui_test_support.h"
+
+namespace {
+
+// Texts of labels, buttons and check boxes under `root` that their widgets cut short.
+QStringList cutTexts(QWidget* root) {
+    QStringList cut;
+    auto check = [&cut](QWidget* w, const QString& text, int room) {
+        if (!w->isVisibleTo(w->window()) || text.isEmpty())
+            return;
+        const int needed = w->fontMetrics().horizontalAdvance(QString(text).remove('&'));
+        if (needed > room)
+            cut << QString("%1 (%2 > %3 px)").arg(text).arg(needed).arg(room);
+    };
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        check(b, b->text(), b->width() - 4);
+    for (QCheckBox* b : root->findChildren<QCheckBox*>())
+        check(b, b->text(), b->width() - 16);
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (!l->wordWrap() || !l->text().contains(' '))
+            check(l, l->text(), l->width());
+    return cut;
+}
+
+}  // namespace
 
 class LanguageTest : public QObject {
     Q_OBJECT
@@ -60,6 +91,43 @@ class LanguageTest : public QObject {
             titles << a->text();
         QVERIFY2(titles.contains("&File"), qPrintable(titles.join(", ")));
         app.exitInstance();
+    }
+
+    // Every parameter dialog and every tool window shows its texts whole, in both languages.
+    void noDialogCutsItsTextsInEitherLanguage() {
+        for (Language language : {Language::Czech, Language::English}) {
+            useLanguage(language, qApp);
+            int dialogs = 0, docks = 0;
+            for (int id = 100; id < 200; ++id) {
+                const ParameterDialogLayout* layout = parameterDialogLayout(id);
+                if (layout == nullptr)
+                    continue;
+                CBaseDialog dialog(layout->dialog, nullptr);
+                dialog.show();
+                ++dialogs;
+                const QStringList cut = cutTexts(&dialog);
+                QVERIFY2(cut.isEmpty(),
+                         qPrintable(QString("dialog %1 in %2: %3")
+                                        .arg(id)
+                                        .arg(languageCode(language), cut.join("; "))));
+            }
+            CPathweaveApp app;
+            app.initInstance(QString());
+            for (QDockWidget* dock : app.frame().findChildren<QDockWidget*>()) {
+                dock->setFloating(true);
+                dock->show();
+                ++docks;
+                QCoreApplication::processEvents();
+                const QStringList cut = cutTexts(dock);
+                QVERIFY2(cut.isEmpty(),
+                         qPrintable(QString("%1 in %2: %3")
+                                        .arg(dock->windowTitle(), languageCode(language),
+                                             cut.join("; "))));
+            }
+            app.exitInstance();
+            QVERIFY(dialogs >= 9);
+            QCOMPARE(docks, 4);
+        }
     }
 
     void czechIsTheSourceAndQtDialogsFollowIt() {
