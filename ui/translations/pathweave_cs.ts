@@ -850,19 +850,7 @@ Bloky o ně přijdou. Smazat je přesto?</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Použít časy záznamu</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Rozpoznat opačný směr</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Přepočítat</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Slučovat nadmořskou výšku</source>
         <translation type="unfinished" />
     </message>
     <message>
@@ -883,138 +871,6 @@ Bloky o ně přijdou. Smazat je přesto?</source>
     </message>
     <message>
         <source>Wb=ACP*(Velikost změny úhlu ve stupních)+ ZCP*(Přechod přes nulu?1:0)+TP*abs(dot(odchozí vektory)-1)</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Polohové přiřazování</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Robustní slučování</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Maximální vzdálenost bodů (m):</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Obvyklá odchylka přijímačů (m):</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Penalta za rozdílný postup (m):</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Počet průchodů:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Práh Huberova odhadu:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Ignorovat prvních x prvků:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Mimimální délka úseku::</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Maximální vzdálenost od průměru:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Délka počátečního úseku:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Penalta za změnu úhlu (ACP)</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Cs</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Ks</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Minimální penalizované pootočení (MPT):</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Penalta za poototočeni (TP):</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Penalta za překročení nuly (ZCP):</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Maximální povolená změna:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Tlumení v D:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Tlumeni v S:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Odchylka v D:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Odchylka v S:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Minimální počet tras v D:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Minimálni počet tras v S:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Plovoucí průměr</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Délka poloviny okna:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Odstranění blízkých bodů</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Minimální vzálenost:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Vyhlazování</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Maximální vzdálenost</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Zjemnění</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Vzdálenost</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Maximální velikost schodu</source>
         <translation type="unfinished" />
     </message>
     <message>
@@ -1051,6 +907,46 @@ V okně „Záznamy křivek“ je lze najít příkazem „Najít soubor…“ (
     </message>
     <message>
         <source>Sloučená trasa: délka %1 m, %2 bodů, rozptyl medián %3 m, 95 % %4 m</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Primární trasu „%1“ se nepodařilo načíst.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Primární trasa „%1“ nemá žádný bod.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Filtry pro hledání odpovídajících si částí nenechaly z primární trasy „%1“ žádný bod.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Filtry pro slučování nenechaly z primární trasy „%1“ žádný bod.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Varování</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: %2 (rozsah %3 až %4)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Projekt obsahuje hodnoty parametrů, které dialog filtru nepřijme; zůstávají, jak jsou: %1.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ukládací filtry tohoto projektu by zapisovaly mimo jeho složku:
+
+%1
+
+Povolit jim zápis? Bez povolení nezapíší nic.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ukládací filtry</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -2,6 +2,445 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs">
 <context>
+    <name>CMainFrame</name>
+    <message>
+        <source>Nedávné projekty</source>
+        <translation>Recent projects</translation>
+    </message>
+    <message>
+        <source>Bez názvu</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>Soubor „%1“ už existuje. Nahradit ho?</source>
+        <translation>The file “%1” already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Uložit jako</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Projekt „%1“ obsahuje neuložené změny. Uložit je?</source>
+        <translation>The project “%1” has unsaved changes. Save them?</translation>
+    </message>
+    <message>
+        <source>V okně „Záznamy křivek“ vyberte záznam, pro který se má soubor najít.</source>
+        <translation>In the “Track recordings” window, select the recording whose file is to be found.</translation>
+    </message>
+    <message>
+        <source>Myš
+  levé tlačítko a tah: posun
+  pravé tlačítko a tah: roztažení os kolem místa, kde tah začal
+  obě tlačítka a tah: zvětšení v obou osách stejně
+  kolečko: přiblížení a oddálení kolem kurzoru
+  přetažení souborů do okna: .seg, .gpx a .tcx jako záznamy, .gpr otevře projekt
+
+Klávesy
+  + / −: přiblížit / oddálit
+  F nebo Home: zvětšit do celého okna
+  1 až 9: režimy zobrazení DxS až NLxV
+  L: označit bod pod kurzorem (režim DxS), C: zrušit označení
+  Ctrl+N nový projekt, Ctrl+O načíst, Ctrl+S uložit, Ctrl+Shift+S uložit jako
+  Ctrl+Z zpět, Ctrl+Shift+Z nebo Ctrl+Y znovu, Ctrl+Q ukončit</source>
+        <translation>Mouse
+  left button and drag: pan
+  right button and drag: stretch the axes about where the drag began
+  both buttons and drag: zoom both axes alike
+  wheel: zoom in and out about the cursor
+  files dropped on the window: .seg, .gpx and .tcx as recordings, .gpr opens the project
+
+Keys
+  + / −: zoom in / out
+  F or Home: fit to window
+  1 to 9: view modes DxS to NLxV
+  L: mark the point under the cursor (mode DxS), C: clear the mark
+  Ctrl+N new project, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as
+  Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+Q quit</translation>
+    </message>
+    <message>
+        <source>Klávesy a myš</source>
+        <translation>Keys and mouse</translation>
+    </message>
+    <message>
+        <source>Pathweave %1
+
+Slučuje opakované záznamy GPS jedné trasy do jedné čisté trasy.
+
+Licence programu: MIT.
+Přiložená ukázková data (složka examples): záznamy stoupání Guichet pod licencí MIT, Copyright (c) 2022 Christos Karatzias; záznamy z Drenthe pod licencí CC0 1.0 (volné dílo).</source>
+        <translation>Pathweave %1
+
+Merges repeated GPS recordings of one route into one clean track.
+
+Program licence: MIT.
+Bundled example data (folder examples): recordings of the Guichet climb under the MIT licence, Copyright (c) 2022 Christos Karatzias; recordings from Drenthe under CC0 1.0 (public domain dedication).</translation>
+    </message>
+    <message>
+        <source>O programu</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Legenda</source>
+        <translation>Legend</translation>
+    </message>
+    <message>
+        <source>Spojnice odpovídajících si bodů</source>
+        <translation>Lines between corresponding points</translation>
+    </message>
+    <message>
+        <source>Rozptyl sloučené trasy</source>
+        <translation>Spread of the merged track</translation>
+    </message>
+    <message>
+        <source>&amp;Okna</source>
+        <translation>&amp;Windows</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Pathweave merges repeated GPS recordings of one route into one track.
+Without an export or render option it opens the window, with PROJECT.gpr loaded if given.
+The other forms need no display; they print every message as one line "CAPTION: TEXT" to standard error.
+Exit status: 0 success, 1 no result or nothing written, 2 project not readable, 64 wrong command line.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The project file.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--size allows 1 to %1 pixels a side.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Merge block ID afresh from the segment files (as "Uložit výsledek" does) and write the result to OUT.seg, or as GPX 1.1 when OUT ends in .gpx. Needs --block.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The block for --export-merged.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Write the chain output of track ID to OUT.seg, or as GPX 1.1 when OUT ends in .gpx. Needs --track.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The track for --export-track.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The chain for --export-track: matching (default) or merging.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The UTM zone of exported points that carry no grid, for GPX output: 1 to 60 and N or S.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Paint the view as the window does into OUT.png.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Axis mode for --render, 0 to 8 (default 0).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Picture size for --render (default 800x600).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Fit the --render view keeping proportions.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The language of texts and messages: cs or en (default: the settings', else the desktop's).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Print the quality report of --block ID (or of --merge) as a table; with =FILE.csv also write it as CSV.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Merge the recordings FILE... (two or more) into OUT (a segment file) with the default filters; needs no project.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The primary recording of --merge (default: the one agreeing best with the others).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Draw the map of an MBTiles file under the tracks of --render (plan view of a project whose tracks know their grid).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Let the save filters of the project write where it says even outside its folder (otherwise they are held and named on standard error).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load PROJECT.gpr and save it to OUT.gpr as the window does.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--report=FILE.csv needs a file name.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--lang takes cs or en.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--save-project needs a file name.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--merge takes recordings, not a project, block or track.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--merge needs two or more recordings.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--primary must name one of the recordings.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--utm-zone is a zone from 1 to 60 and N or S, for example 33N.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The output file name is empty.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--primary belongs to --merge.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Only one project file may be given.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Use only one of --export-merged, --export-track and --render.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--save-project goes alone (or with --merge).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A project file (PROJECT.gpr) is needed.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--report goes with --block or --merge alone.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--report needs --block=ID (or --merge).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--block needs a whole number.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--block belongs to --export-merged.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--track and --chain belong to --export-track.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--utm-zone belongs to --export-merged and --export-track.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--mode, --size and --keep-proportions belong to --render.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--map belongs to --render.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--allow-save-filters belongs to the forms without a window.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--export-merged needs --block=ID.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--export-track needs --track=ID.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--track needs a whole number.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--chain is matching or merging.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--mode is a number from 0 to 8.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--size is WIDTHxHEIGHT, for example 800x600.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>--map needs an MBTiles file name.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 (see Pathweave --help)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>nothing to do</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>MapBackground</name>
+    <message>
+        <source>Mapa se kreslí jen v pohledu DxS (východ × sever).</source>
+        <translation>The map is drawn only in the DxS view (east × north).</translation>
+    </message>
+    <message>
+        <source>Mapa se nekreslí: trasy projektu nemají známou síť (zónu UTM).</source>
+        <translation>No map is drawn: the project's tracks have no known grid (UTM zone).</translation>
+    </message>
+</context>
+<context>
+    <name>MapController</name>
+    <message>
+        <source>Mapa pod trasami</source>
+        <translation>Map under the tracks</translation>
+    </message>
+    <message>
+        <source>Jas mapy</source>
+        <translation>Map brightness</translation>
+    </message>
+    <message>
+        <source>Zdroj mapy…</source>
+        <translation>Map source…</translation>
+    </message>
+</context>
+<context>
+    <name>MapSourceDialog</name>
+    <message>
+        <source>Zdroj mapy</source>
+        <translation>Map source</translation>
+    </message>
+    <message>
+        <source>Webová mapa (dlaždice XYZ)</source>
+        <translation>Web map (XYZ tiles)</translation>
+    </message>
+    <message>
+        <source>Vlastní</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Vrstva:</source>
+        <translation>Layer:</translation>
+    </message>
+    <message>
+        <source>Adresa dlaždic:</source>
+        <translation>Tile address:</translation>
+    </message>
+    <message>
+        <source>Autoři mapy:</source>
+        <translation>Map attribution:</translation>
+    </message>
+    <message>
+        <source>Nejvyšší přiblížení:</source>
+        <translation>Maximum zoom:</translation>
+    </message>
+    <message>
+        <source>Soubor MBTiles (bez sítě)</source>
+        <translation>MBTiles file (offline)</translation>
+    </message>
+    <message>
+        <source>Vybrat…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Soubor mapy</source>
+        <translation>Map file</translation>
+    </message>
+    <message>
+        <source>Mapy MBTiles (*.mbtiles);;Všechny soubory (*)</source>
+        <translation>MBTiles maps (*.mbtiles);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>MbtilesFile</name>
+    <message>
+        <source>Soubor mapy „%1“ neexistuje.</source>
+        <translation>The map file “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ nelze číst.</source>
+        <translation>The map file “%1” cannot be read.</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ není soubor MBTiles (databáze SQLite).</source>
+        <translation>The map file “%1” is not an MBTiles file (an SQLite database).</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ je zkrácený: má jen %2 bajtů.</source>
+        <translation>The map file “%1” is cut off: it has only %2 bytes.</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ je zkrácený: má %2 bajtů, databáze jich udává %3.</source>
+        <translation>The map file “%1” is cut off: it has %2 bytes, the database states %3.</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ nelze otevřít: chybí ovladač SQLite pro Qt.</source>
+        <translation>The map file “%1” cannot be opened: Qt's SQLite driver is missing.</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ nelze otevřít: %2</source>
+        <translation>The map file “%1” cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ nemá tabulku tiles.</source>
+        <translation>The map file “%1” has no tiles table.</translation>
+    </message>
+    <message>
+        <source>Soubor mapy „%1“ je poškozený: %2</source>
+        <translation>The map file “%1” is damaged: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MbtilesTileSource</name>
+    <message>
+        <source>Některé dlaždice souboru mapy „%1“ nejdou dekódovat; zůstávají prázdné.</source>
+        <translation>Some tiles of the map file “%1” cannot be decoded; they stay blank.</translation>
+    </message>
+</context>
+<context>
+    <name>ModelUndo</name>
+    <message>
+        <source>Změna parametru filtru</source>
+        <translation>Filter parameter change</translation>
+    </message>
+</context>
+<context>
     <name>Pathweave</name>
     <message>
         <source>Oříznutí začátku</source>
@@ -319,91 +758,221 @@ In the “Track recordings” window they can be found with “Find file…” (
         <source>Chybějící soubory</source>
         <translation>Missing files</translation>
     </message>
-</context>
-<context>
-    <name>CMainFrame</name>
     <message>
-        <source>Nedávné projekty</source>
-        <translation>Recent projects</translation>
+        <source>Nedostatek paměti pro sloučení %1 bodů; sloučená trasa nebude zobrazena.</source>
+        <translation>Not enough memory to merge %1 points; the merged track will not be shown.</translation>
     </message>
     <message>
-        <source>Bez názvu</source>
-        <translation>Untitled</translation>
+        <source>Oříznutí začátku trasy "%1" by trvalo příliš dlouho; trasa nebude zobrazena.</source>
+        <translation>Clipping the start of track "%1" would take too long; the track will not be shown.</translation>
     </message>
     <message>
-        <source>Soubor „%1“ už existuje. Nahradit ho?</source>
-        <translation>The file “%1” already exists. Replace it?</translation>
+        <source>Primární trasu „%1“ se nepodařilo načíst.</source>
+        <translation>The primary track “%1” could not be loaded.</translation>
     </message>
     <message>
-        <source>Uložit jako</source>
-        <translation>Save as</translation>
+        <source>Primární trasa „%1“ nemá žádný bod.</source>
+        <translation>The primary track “%1” has no point.</translation>
     </message>
     <message>
-        <source>Projekt „%1“ obsahuje neuložené změny. Uložit je?</source>
-        <translation>The project “%1” has unsaved changes. Save them?</translation>
+        <source>Filtry pro hledání odpovídajících si částí nenechaly z primární trasy „%1“ žádný bod.</source>
+        <translation>The filters for finding corresponding parts left no point of the primary track “%1”.</translation>
     </message>
     <message>
-        <source>V okně „Záznamy křivek“ vyberte záznam, pro který se má soubor najít.</source>
-        <translation>In the “Track recordings” window, select the recording whose file is to be found.</translation>
+        <source>Filtry pro slučování nenechaly z primární trasy „%1“ žádný bod.</source>
+        <translation>The merging filters left no point of the primary track “%1”.</translation>
     </message>
     <message>
-        <source>Myš
-  levé tlačítko a tah: posun
-  pravé tlačítko a tah: roztažení os kolem místa, kde tah začal
-  obě tlačítka a tah: zvětšení v obou osách stejně
-  kolečko: přiblížení a oddálení kolem kurzoru
-  přetažení souborů do okna: .seg, .gpx a .tcx jako záznamy, .gpr otevře projekt
+        <source>Nedostatek paměti pro výpočet; výsledek nebude zobrazen ani uložen.</source>
+        <translation>Not enough memory for the computation; the result will be neither shown nor saved.</translation>
+    </message>
+    <message>
+        <source>Výpočet nelze spustit, systém nepovolil další vlákno (%1).</source>
+        <translation>The computation cannot start: the system refused another thread (%1).</translation>
+    </message>
+    <message>
+        <source>Záznam</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Bodů</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Přiřazeno</source>
+        <translation>Matched</translation>
+    </message>
+    <message>
+        <source>Medián (m)</source>
+        <translation>Median (m)</translation>
+    </message>
+    <message>
+        <source>Sloučená trasa: délka %1 m, %2 bodů, rozptyl medián %3 m, 95 % %4 m</source>
+        <translation>Merged track: length %1 m, %2 points, spread median %3 m, 95 % %4 m</translation>
+    </message>
+    <message>
+        <source>Varování</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>%1: %2 (rozsah %3 až %4)</source>
+        <translation>%1: %2 (range %3 to %4)</translation>
+    </message>
+    <message>
+        <source>Projekt obsahuje hodnoty parametrů, které dialog filtru nepřijme; zůstávají, jak jsou: %1.</source>
+        <translation>The project holds parameter values that the filter's dialog would not accept; they are kept as they are: %1.</translation>
+    </message>
+    <message>
+        <source>Nastavit</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Vybrat barvu</source>
+        <translation>Choose colour</translation>
+    </message>
+    <message>
+        <source>Nastavení křivky</source>
+        <translation>Track settings</translation>
+    </message>
+    <message>
+        <source>Vybrat</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Výběr filtru</source>
+        <translation>Choose a filter</translation>
+    </message>
+    <message>
+        <source>Filtr by zapisoval mimo složku projektu, a proto nic nezapíše: %1. Zápis povolí --allow-save-filters.</source>
+        <translation>The filter would write outside the project's folder and therefore writes nothing: %1. --allow-save-filters allows the writing.</translation>
+    </message>
+    <message>
+        <source>Zapsán soubor "%1".</source>
+        <translation>Wrote the file "%1".</translation>
+    </message>
+    <message>
+        <source>Nahoru</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>Dolů</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>Přidat</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Smazat</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Aktivní filtry</source>
+        <translation>Active filters</translation>
+    </message>
+    <message>
+        <source>Nastavit trasu</source>
+        <translation>Set up track</translation>
+    </message>
+    <message>
+        <source>Uložit jako GPX</source>
+        <translation>Save as GPX</translation>
+    </message>
+    <message>
+        <source>Jméno:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Filtr:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>Vybrat filtr</source>
+        <translation>Choose filter</translation>
+    </message>
+    <message>
+        <source>Nastavit filtr</source>
+        <translation>Set up filter</translation>
+    </message>
+    <message>
+        <source>Hlavni:</source>
+        <translation>Primary:</translation>
+    </message>
+    <message>
+        <source>Vybrat křivku</source>
+        <translation>Choose track</translation>
+    </message>
+    <message>
+        <source>Vedlejší:</source>
+        <translation>Secondary:</translation>
+    </message>
+    <message>
+        <source>Přidat křivku</source>
+        <translation>Add track</translation>
+    </message>
+    <message>
+        <source>Smazat křivku</source>
+        <translation>Remove track</translation>
+    </message>
+    <message>
+        <source>Uložit výsledek</source>
+        <translation>Save result</translation>
+    </message>
+    <message>
+        <source>Kvalita sloučení</source>
+        <translation>Merge quality</translation>
+    </message>
+    <message>
+        <source>Přepočitat</source>
+        <translation>Recompute</translation>
+    </message>
+    <message>
+        <source>Přepočítat</source>
+        <translation>Recompute</translation>
+    </message>
+    <message>
+        <source>Ws=(Ks*|L1-L0|)/((1-Cs)*min{L0,L1}+Cs*max{LO,L1})</source>
+        <translation>Ws=(Ks*|L1-L0|)/((1-Cs)*min{L0,L1}+Cs*max{LO,L1})</translation>
+    </message>
+    <message>
+        <source>Wb=ACP*(Velikost změny úhlu ve stupních)+ ZCP*(Přechod přes nulu?1:0)+TP*abs(dot(odchozí vektory)-1)</source>
+        <translation>Wb=ACP*(angle change in degrees)+ ZCP*(zero crossing?1:0)+TP*abs(dot(outgoing vectors)-1)</translation>
+    </message>
+    <message>
+        <source>Jméno souboru</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Používat pouze cestu</source>
+        <translation>Use the path only</translation>
+    </message>
+    <message>
+        <source>Ukládací filtry tohoto projektu by zapisovaly mimo jeho složku:
 
-Klávesy
-  + / −: přiblížit / oddálit
-  F nebo Home: zvětšit do celého okna
-  1 až 9: režimy zobrazení DxS až NLxV
-  L: označit bod pod kurzorem (režim DxS), C: zrušit označení
-  Ctrl+N nový projekt, Ctrl+O načíst, Ctrl+S uložit, Ctrl+Shift+S uložit jako
-  Ctrl+Z zpět, Ctrl+Shift+Z nebo Ctrl+Y znovu, Ctrl+Q ukončit</source>
-        <translation>Mouse
-  left button and drag: pan
-  right button and drag: stretch the axes about where the drag began
-  both buttons and drag: zoom both axes alike
-  wheel: zoom in and out about the cursor
-  files dropped on the window: .seg, .gpx and .tcx as recordings, .gpr opens the project
+%1
 
-Keys
-  + / −: zoom in / out
-  F or Home: fit to window
-  1 to 9: view modes DxS to NLxV
-  L: mark the point under the cursor (mode DxS), C: clear the mark
-  Ctrl+N new project, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as
-  Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+Q quit</translation>
+Povolit jim zápis? Bez povolení nezapíší nic.</source>
+        <translation>The save filters of this project would write outside its folder:
+
+%1
+
+Allow them to write? Without permission they write nothing.</translation>
     </message>
     <message>
-        <source>Klávesy a myš</source>
-        <translation>Keys and mouse</translation>
+        <source>Ukládací filtry</source>
+        <translation>Save filters</translation>
     </message>
     <message>
-        <source>Pathweave %1
-
-Slučuje opakované záznamy GPS jedné trasy do jedné čisté trasy.
-
-Licence programu: MIT.
-Přiložená ukázková data (složka examples): záznamy stoupání Guichet pod licencí MIT, Copyright (c) 2022 Christos Karatzias; záznamy z Drenthe pod licencí CC0 1.0 (volné dílo).</source>
-        <translation>Pathweave %1
-
-Merges repeated GPS recordings of one route into one clean track.
-
-Program licence: MIT.
-Bundled example data (folder examples): recordings of the Guichet climb under the MIT licence, Copyright (c) 2022 Christos Karatzias; recordings from Drenthe under CC0 1.0 (public domain dedication).</translation>
-    </message>
-    <message>
-        <source>O programu</source>
-        <translation>About</translation>
-    </message>
-</context>
-<context>
-    <name>ModelUndo</name>
-    <message>
-        <source>Změna parametru filtru</source>
-        <translation>Filter parameter change</translation>
+        <source>Výběr křivky</source>
+        <translation>Choose a track</translation>
     </message>
 </context>
 <context>
@@ -427,6 +996,128 @@ Bundled example data (folder examples): recordings of the Guichet climb under th
     <message>
         <source>Ne</source>
         <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>ViewTexts</name>
+    <message>
+        <source>Východ × sever (půdorys)</source>
+        <translation>East × north (plan view)</translation>
+    </message>
+    <message>
+        <source>Sever × nadmořská výška</source>
+        <translation>North × altitude</translation>
+    </message>
+    <message>
+        <source>Východ × nadmořská výška</source>
+        <translation>East × altitude</translation>
+    </message>
+    <message>
+        <source>Vzdálenost × sever</source>
+        <translation>Distance × north</translation>
+    </message>
+    <message>
+        <source>Vzdálenost × východ</source>
+        <translation>Distance × east</translation>
+    </message>
+    <message>
+        <source>Vzdálenost × nadmořská výška</source>
+        <translation>Distance × altitude</translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost × sever</source>
+        <translation>Relative distance × north</translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost × východ</source>
+        <translation>Relative distance × east</translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost × nadmořská výška</source>
+        <translation>Relative distance × altitude</translation>
+    </message>
+    <message>
+        <source>Východ</source>
+        <translation>East</translation>
+    </message>
+    <message>
+        <source>Sever</source>
+        <translation>North</translation>
+    </message>
+    <message>
+        <source>Nadmořská výška</source>
+        <translation>Altitude</translation>
+    </message>
+    <message>
+        <source>Vzdálenost</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>Poměrná vzdálenost</source>
+        <translation>Relative distance</translation>
+    </message>
+    <message>
+        <source>Sloučená křivka</source>
+        <translation>Merged track</translation>
+    </message>
+    <message>
+        <source>Sloučená křivka: %1</source>
+        <translation>Merged track: %1</translation>
+    </message>
+    <message>
+        <source>… a další (%1)</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>%1 bod</source>
+        <translation>%1 point</translation>
+    </message>
+    <message>
+        <source>%1 body</source>
+        <translation>%1 points</translation>
+    </message>
+    <message>
+        <source>%1 bodů</source>
+        <translation>%1 points</translation>
+    </message>
+    <message>
+        <source>%1° s. š.</source>
+        <translation>%1° N</translation>
+    </message>
+    <message>
+        <source>%1° j. š.</source>
+        <translation>%1° S</translation>
+    </message>
+    <message>
+        <source>%1° v. d.</source>
+        <translation>%1° E</translation>
+    </message>
+    <message>
+        <source>%1° z. d.</source>
+        <translation>%1° W</translation>
+    </message>
+    <message>
+        <source>Od značky %1, azimut %2°</source>
+        <translation>From the mark %1, bearing %2°</translation>
+    </message>
+    <message>
+        <source>Na značce</source>
+        <translation>At the mark</translation>
+    </message>
+</context>
+<context>
+    <name>XyzTileSource</name>
+    <message>
+        <source>Adresa musí začínat http:// nebo https:// a jménem serveru.</source>
+        <translation>The address must start with http:// or https:// and a server name.</translation>
+    </message>
+    <message>
+        <source>Adresa musí obsahovat {z}, {x} a {y}.</source>
+        <translation>The address must contain {z}, {x} and {y}.</translation>
+    </message>
+    <message>
+        <source>Některé dlaždice ze serveru %1 nejdou dekódovat; zůstávají prázdné.</source>
+        <translation>Some tiles from the server %1 cannot be decoded; they stay blank.</translation>
     </message>
 </context>
 </TS>
