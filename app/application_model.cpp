@@ -24,8 +24,8 @@
 const char* const kMatchingChainTitle =
     PW_TEXT("Aktivní filtry pro hledání odpovídajících si částí");
 const char* const kMergingChainTitle = PW_TEXT("Aktivní filtry pro slučováni");
-const char* const kEmptyTrackText = "Trasa nemá žádný bod.";
-const char* const kBlockReportCaption = "Kvalita sloučení";
+const char* const kEmptyTrackText = PW_TEXT("Trasa nemá žádný bod.");
+const char* const kBlockReportCaption = PW_TEXT("Kvalita sloučení");
 const char* const kIncompleteBlockText =
     PW_TEXT("Chybná konfigurace. Chybí nebo je špatná primární trasa či chybí filtry.");
 const char* const kDeleteTracksCaption = PW_TEXT("Smazat záznamy");

@@ -5,6 +5,7 @@
 
 #include "core/buffer.h"
 #include "core/cross_info.h"
+#include "core/text.h"
 #include "filters/configurable_filter.h"
 #include "filters/matching_filter.h"
 
@@ -100,7 +101,7 @@ class ConfPositionalMatchingFilter : public PositionalMatchingFilter,
 
     Kind filterKind() const override { return KindMatching; }
     MatchingFilter<GPSPoint>* cloneMatchingFilter() const override;
-    const char* displayName() const override { return "Polohové přiřazování"; }
+    const char* displayName() const override { return PW_TEXT("Polohové přiřazování"); }
     int dialogResource() const override { return kDialogResource; }
     // Control ids, types, valid ranges, members and archive order.
     static const ParameterList<ConfPositionalMatchingFilter>& parameterList();

@@ -113,7 +113,7 @@ class ConfRobustMergeFilter : public RobustMergeFilter,
 
     Kind filterKind() const override { return KindMerging; }
     MergingFilter<GPSPoint>* cloneMergingFilter() const override;
-    const char* displayName() const override { return "Robustní slučování"; }
+    const char* displayName() const override { return PW_TEXT("Robustní slučování"); }
     int dialogResource() const override { return kDialogResource; }
     // Control ids, types, valid ranges, members and archive order.
     static const ParameterList<ConfRobustMergeFilter>& parameterList();

@@ -83,6 +83,8 @@ TABLE_TEXTS = [re.compile(p) for p in (
     r'\brows\.add\([^;]*?,\s*\d+\s*,\s*((?:' + LITERAL + r'\s*)+)',
     r'\{\s*\d+\s*,\s*((?:' + LITERAL + r'\s*)+),\s*((?:' + LITERAL + r'\s*)+),\s*\d+\s*,\s*ParameterField::',
     r'\{\s*Command\w+\s*,\s*((?:' + LITERAL + r'\s*)+)\}',
+    r'\{\s*\d+\s*,\s*((?:' + LITERAL + r'\s*)+),\s*\{\s*\d+\s*,\s*\d+\s*\}',
+    r'\{\s*Conf\w+::\w+\s*,\s*((?:' + LITERAL + r'\s*)+)\}',
 )]
 
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/filter_catalogue.h"
 #include "core/text.h"
 #include "ui/base_dialog.h"
 #include "ui/language.h"
@@ -98,10 +99,12 @@ class LanguageTest : public QObject {
         for (Language language : {Language::Czech, Language::English}) {
             useLanguage(language, qApp);
             int dialogs = 0, docks = 0;
-            for (int id = 100; id < 200; ++id) {
-                const ParameterDialogLayout* layout = parameterDialogLayout(id);
+            FilterCatalogue catalogue;
+            for (ConfigInterface* filter : catalogue.prototypes()) {
+                const ParameterDialogLayout* layout = parameterDialogLayout(*filter);
                 if (layout == nullptr)
                     continue;
+                const int id = layout->dialog.resourceId;
                 CBaseDialog dialog(layout->dialog, nullptr);
                 dialog.show();
                 ++dialogs;

@@ -949,6 +949,154 @@ Povolit jim zápis? Bez povolení nezapíší nic.</source>
         <source>Ukládací filtry</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Polohové přiřazování</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Robustní slučování</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Plovoucí průměr</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Odstranění blízkých bodů</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Vyhlazování</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zjemnění</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ignorovat prvních x prvků:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mimimální délka úseku::</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Maximální vzdálenost od průměru:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Délka počátečního úseku:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Délka poloviny okna:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Minimální vzálenost:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Maximální vzdálenost</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Vzdálenost</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Maximální velikost schodu</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tlumení v D:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tlumeni v S:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Odchylka v D:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Odchylka v S:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Minimální počet tras v D:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Minimálni počet tras v S:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Penalta za změnu úhlu (ACP)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cs</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Minimální penalizované pootočení (MPT):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Penalta za poototočeni (TP):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Penalta za překročení nuly (ZCP):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Maximální povolená změna:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Maximální vzdálenost bodů (m):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Obvyklá odchylka přijímačů (m):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Penalta za rozdílný postup (m):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Použít časy záznamu</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Rozpoznat opačný směr</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Počet průchodů:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Práh Huberova odhadu:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Slučovat nadmořskou výšku</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Trasa nemá žádný bod.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>Platform</name>

@@ -974,6 +974,154 @@ Allow them to write? Without permission they write nothing.</translation>
         <source>Výběr křivky</source>
         <translation>Choose a track</translation>
     </message>
+    <message>
+        <source>Polohové přiřazování</source>
+        <translation>Positional matching</translation>
+    </message>
+    <message>
+        <source>Robustní slučování</source>
+        <translation>Robust merging</translation>
+    </message>
+    <message>
+        <source>Plovoucí průměr</source>
+        <translation>Moving average</translation>
+    </message>
+    <message>
+        <source>Odstranění blízkých bodů</source>
+        <translation>Removal of close points</translation>
+    </message>
+    <message>
+        <source>Vyhlazování</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>Zjemnění</source>
+        <translation>Subdivision</translation>
+    </message>
+    <message>
+        <source>Ignorovat prvních x prvků:</source>
+        <translation>Ignore the first x points:</translation>
+    </message>
+    <message>
+        <source>Mimimální délka úseku::</source>
+        <translation>Minimum section length:</translation>
+    </message>
+    <message>
+        <source>Maximální vzdálenost od průměru:</source>
+        <translation>Maximum distance from the mean:</translation>
+    </message>
+    <message>
+        <source>Délka počátečního úseku:</source>
+        <translation>Length of the initial section:</translation>
+    </message>
+    <message>
+        <source>Délka poloviny okna:</source>
+        <translation>Half window length:</translation>
+    </message>
+    <message>
+        <source>Minimální vzálenost:</source>
+        <translation>Minimum distance:</translation>
+    </message>
+    <message>
+        <source>Maximální vzdálenost</source>
+        <translation>Maximum distance</translation>
+    </message>
+    <message>
+        <source>Vzdálenost</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>Maximální velikost schodu</source>
+        <translation>Maximum stair size</translation>
+    </message>
+    <message>
+        <source>Tlumení v D:</source>
+        <translation>Damping in D:</translation>
+    </message>
+    <message>
+        <source>Tlumeni v S:</source>
+        <translation>Damping in S:</translation>
+    </message>
+    <message>
+        <source>Odchylka v D:</source>
+        <translation>Deviation in D:</translation>
+    </message>
+    <message>
+        <source>Odchylka v S:</source>
+        <translation>Deviation in S:</translation>
+    </message>
+    <message>
+        <source>Minimální počet tras v D:</source>
+        <translation>Minimum number of tracks in D:</translation>
+    </message>
+    <message>
+        <source>Minimálni počet tras v S:</source>
+        <translation>Minimum number of tracks in S:</translation>
+    </message>
+    <message>
+        <source>Penalta za změnu úhlu (ACP)</source>
+        <translation>Angle change penalty (ACP)</translation>
+    </message>
+    <message>
+        <source>Cs</source>
+        <translation>Cs</translation>
+    </message>
+    <message>
+        <source>Ks</source>
+        <translation>Ks</translation>
+    </message>
+    <message>
+        <source>Minimální penalizované pootočení (MPT):</source>
+        <translation>Minimum penalised turn (MPT):</translation>
+    </message>
+    <message>
+        <source>Penalta za poototočeni (TP):</source>
+        <translation>Turn penalty (TP):</translation>
+    </message>
+    <message>
+        <source>Penalta za překročení nuly (ZCP):</source>
+        <translation>Zero crossing penalty (ZCP):</translation>
+    </message>
+    <message>
+        <source>Maximální povolená změna:</source>
+        <translation>Maximum allowed change:</translation>
+    </message>
+    <message>
+        <source>Maximální vzdálenost bodů (m):</source>
+        <translation>Maximum point distance (m):</translation>
+    </message>
+    <message>
+        <source>Obvyklá odchylka přijímačů (m):</source>
+        <translation>Typical receiver error (m):</translation>
+    </message>
+    <message>
+        <source>Penalta za rozdílný postup (m):</source>
+        <translation>Penalty for uneven progress (m):</translation>
+    </message>
+    <message>
+        <source>Použít časy záznamu</source>
+        <translation>Use the fix times</translation>
+    </message>
+    <message>
+        <source>Rozpoznat opačný směr</source>
+        <translation>Detect the opposite direction</translation>
+    </message>
+    <message>
+        <source>Počet průchodů:</source>
+        <translation>Number of passes:</translation>
+    </message>
+    <message>
+        <source>Práh Huberova odhadu:</source>
+        <translation>Huber estimator threshold:</translation>
+    </message>
+    <message>
+        <source>Slučovat nadmořskou výšku</source>
+        <translation>Merge the altitude</translation>
+    </message>
+    <message>
+        <source>Trasa nemá žádný bod.</source>
+        <translation>The track has no point.</translation>
+    </message>
 </context>
 <context>
     <name>Platform</name>
