@@ -11,7 +11,25 @@ DebugSink& debugSink() {
     static DebugSink sink;
     return sink;
 }
+thread_local MessageCapture* capture = nullptr;
 }  // namespace
+
+MessageCapture::MessageCapture() : previous_(capture) {
+    capture = this;
+}
+
+MessageCapture::~MessageCapture() {
+    capture = previous_;
+}
+
+void replayMessages(const std::vector<MessageCapture::Entry>& entries) {
+    for (const MessageCapture::Entry& entry : entries) {
+        if (entry.debug)
+            debugOutput(entry.text);
+        else
+            showMessage(entry.caption, entry.text);
+    }
+}
 
 MessageSink setMessageSink(MessageSink sink) {
     MessageSink old = std::move(messageSink());
@@ -26,6 +44,10 @@ DebugSink setDebugSink(DebugSink sink) {
 }
 
 void showMessage(const std::string& caption, const std::string& text) {
+    if (capture != nullptr) {
+        capture->entries.push_back({false, caption, text});
+        return;
+    }
     if (messageSink()) {
         messageSink()(caption, text);
         return;
@@ -38,6 +60,10 @@ void showMessage(const std::string& caption, const std::string& text) {
 }
 
 void debugOutput(const std::string& text) {
+    if (capture != nullptr) {
+        capture->entries.push_back({true, std::string(), text});
+        return;
+    }
     if (debugSink()) {
         debugSink()(text);
         return;
