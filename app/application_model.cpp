@@ -8,6 +8,8 @@
 
 #include "app/computation_guard.h"
 #include "app/merge_report.h"
+#include "app/evaluation/evaluation_plan.h"
+#include "app/evaluation/jobs.h"
 #include "app/model_changes.h"
 #include "app/track_export.h"
 #include "app/track_file.h"
@@ -769,17 +771,40 @@ RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::loadTrackPoints(const Track
     return loader.process({});
 }
 
-RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeTrackOutput(const TrackRecord& track,
-                                                                        ChainIndex chainIndex) {
-    RefCounterHolder<DisplayingOfProcessingFiltersList<GPSPoint>> display(
-        new DisplayingOfProcessingFiltersList<GPSPoint>);
-    display->chain = new ProcessingFiltersList<GPSPoint>;
+namespace {
+
+// Runs the evaluation pipeline over displays built for one computation and
+// registered with no filter, so that nothing the window shows is touched.
+void evaluateScratch(DataToDisplayManager& scratch, bool everyMergedTrack, bool tracksOnly) {
+    evaluation::RunOptions options;
+    options.jobs = evaluation::jobs();
+    evaluation::GatherOptions gather;
+    gather.everyMergedTrack = everyMergedTrack;
+    gather.tracksOnly = tracksOnly;
+    evaluation::evaluateNow(scratch, options, gather);
+}
+
+}  // namespace
+
+DisplayCacheHolder ApplicationModel::makeTrackDisplay(DataToDisplayManager& manager,
+                                                      const TrackRecord& track,
+                                                      ChainIndex chainIndex) {
+    RefCounterHolder<ProcessingFiltersList<GPSPoint>> perTrack(new ProcessingFiltersList<GPSPoint>);
     auto* loader = new LoadGPSSegmentFilter(track.path);
     loader->grid = projectGrid();
-    display->chain->append(loader);
+    perTrack->append(loader);
     for (auto& filter : chain(chainIndex))
-        display->chain->push_back(filter);
-    return display->output();
+        perTrack->push_back(filter);
+    return manager.makeDisplay(perTrack.get());
+}
+
+RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeTrackOutput(const TrackRecord& track,
+                                                                        ChainIndex chainIndex) {
+    DataToDisplayManager scratch;
+    DisplayCacheHolder display = makeTrackDisplay(scratch, track, chainIndex);
+    scratch.addTrackDisplay(display.get(), kColourWhite);
+    evaluateScratch(scratch, false, true);
+    return display->display->outputBuffer;
 }
 
 RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeMergedTrack(int32_t blockId) {
@@ -789,33 +814,38 @@ RefCounterHolder<Buffer<GPSPoint>> ApplicationModel::computeMergedTrack(int32_t 
     TrackRecord* primary = findTrack(block->primaryTrackId);
     if (primary == nullptr || !block->matchingFilter || !block->mergingFilter)
         return {};
-    // Hold the filters: a message box shown by a loading filter must not be
-    // able to pull them away mid-computation.
-    RefCounterHolder<MatchingFilter<GPSPoint>> matching = block->matchingFilter;
-    RefCounterHolder<MergingFilter<GPSPoint>> merging = block->mergingFilter;
-    std::vector<int32_t> secondaryIds = block->secondaryTrackIds;
-    TrackRecord primaryTrack = *primary;
-
-    PointBufferHolder primaryMatching = computeTrackOutput(primaryTrack, ChainIndex::Matching);
-    PointBufferHolder primaryMerging = computeTrackOutput(primaryTrack, ChainIndex::Merging);
-    RefCounterHolder<Buffer<MatchPair<GPSPoint>>> pairs(new Buffer<MatchPair<GPSPoint>>);
-    for (int32_t secondaryId : secondaryIds) {
+    // The block's displays as the window's pipeline builds them, one pair
+    // per track, fresh from the segment files.
+    DataToDisplayManager scratch;
+    std::map<int32_t, std::pair<DisplayCacheHolder, DisplayCacheHolder>> displays;
+    auto displaysOf = [&](const TrackRecord& track) {
+        auto found = displays.find(track.id);
+        if (found == displays.end())
+            found =
+                displays
+                    .emplace(track.id,
+                             std::make_pair(makeTrackDisplay(scratch, track, ChainIndex::Matching),
+                                            makeTrackDisplay(scratch, track, ChainIndex::Merging)))
+                    .first;
+        return found->second;
+    };
+    BlockDisplay shown;
+    shown.matchingFilter = block->matchingFilter;
+    shown.mergingFilter = block->mergingFilter;
+    shown.mergedCache = new InvalidableGPSPointBufferHolder;
+    std::tie(shown.primaryMatchingDisplay, shown.primaryMergingDisplay) = displaysOf(*primary);
+    for (int32_t secondaryId : block->secondaryTrackIds) {
         TrackRecord* found = findTrack(secondaryId);
         if (found == nullptr)
             continue;
-        TrackRecord secondary = *found;
-        PointBufferHolder secondaryMatching = computeTrackOutput(secondary, ChainIndex::Matching);
-        PointBufferHolder secondaryMerging = computeTrackOutput(secondary, ChainIndex::Merging);
-        RefCounterHolder<Buffer<CrossInfo<GPSPoint>>> correspondences;
-        matching->match(primaryMatching, secondaryMatching, correspondences);
-        MatchPair<GPSPoint> pair;
-        pair.points = secondaryMerging;
-        pair.crossInfos = correspondences;
-        pairs->push_back(pair);
+        SecondaryEntry entry;
+        std::tie(entry.matchingDisplay, entry.mergingDisplay) = displaysOf(*found);
+        entry.correspondenceCache = new InvalidableCBufferHolder;
+        shown.secondaries.push_back(entry);
     }
-    PointBufferHolder result;
-    merging->merge(primaryMerging, pairs, result);
-    return result;
+    scratch.addBlockDisplay(shown);
+    evaluateScratch(scratch, true, false);
+    return PointBufferHolder(shown.mergedCache->holder.get());
 }
 
 std::string ApplicationModel::incompleteBlockText(int32_t blockId) {

@@ -199,6 +199,10 @@ class ApplicationModel {
     // Resolves the loaded save filters' relative targets against the
     // project's folder and holds those that write outside it.
     void holdForeignSaveFilters();
+    // A display over the track's own chain of `chainIndex`: its segment file,
+    // then the filters of that global chain.
+    DisplayCacheHolder makeTrackDisplay(DataToDisplayManager& manager, const TrackRecord& track,
+                                        ChainIndex chainIndex);
     void rebuildDialogs();
     void rebuildPipeline();
     void refreshDialogs() { rebuild(true); }

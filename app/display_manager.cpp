@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "app/display_calc_bounds.h"
+#include "app/evaluation/evaluation_plan.h"
+#include "app/evaluation/jobs.h"
 #include "app/normal_display_filter.h"
 #include "app/spread_band.h"
 #include "matching/robust_merge.h"
@@ -17,28 +19,11 @@ DisplayObject* displayObjectOf(const DisplayCacheHolder& cache) {
     return cache ? cache->display.get() : nullptr;
 }
 
-// Outputs of display objects within one paint or fit: a display object whose
-// output is missing is evaluated at most once, so a chain that yields nothing
-// (and may report a missing file) does not run again for every use.
-class Evaluation {
-  public:
-    PointBufferHolder output(DisplayObject* display) {
-        if (display == nullptr)
-            return {};
-        if (display->outputBuffer)
-            return display->outputBuffer;
-        if (!evaluated_.insert(display).second)
-            return {};
-        display->recompute();
-        return display->outputBuffer;
-    }
-    PointBufferHolder output(const DisplayCacheHolder& cache) {
-        return output(displayObjectOf(cache));
-    }
-
-  private:
-    std::unordered_set<const DisplayObject*> evaluated_;
-};
+// What is ready of a display object: its output, or nothing.
+PointBufferHolder ready(const DisplayCacheHolder& cache) {
+    DisplayObject* display = displayObjectOf(cache);
+    return display != nullptr ? display->outputBuffer : PointBufferHolder();
+}
 
 // Scale that spreads [lo, hi] over `size` pixels, or 0 when the data have no
 // usable extent on this axis.
@@ -57,46 +42,14 @@ double centringOffset(double v, int64_t size, double scale) {
     return (size > 0 ? static_cast<double>(size) / 2.0 / scale : 0.0) - v;
 }
 
-// Matches the block's secondaries whose correspondences are not cached.
-void matchBlock(BlockDisplay& block, Evaluation& evaluation) {
-    if (!block.matchingFilter)
-        return;
-    PointBufferHolder primary = evaluation.output(block.primaryMatchingDisplay);
-    for (SecondaryEntry& secondary : block.secondaries) {
-        if (!secondary.correspondenceCache || secondary.correspondenceCache->holder)
-            continue;
-        PointBufferHolder points = evaluation.output(secondary.matchingDisplay);
-        block.matchingFilter->match(primary, points, secondary.correspondenceCache->holder);
-    }
-}
-
 // Whether the block draws a merged track.
 bool drawsMergedTrack(const BlockDisplay& block) {
     return block.mergingFilter && block.mergedColour != 0 && block.mergedCache;
 }
 
-// Merges the block unless its merged track is cached; the merged track or an
-// empty holder.
-PointBufferHolder mergedTrack(BlockDisplay& block, Evaluation& evaluation) {
-    if (!drawsMergedTrack(block))
-        return {};
-    if (!block.mergedCache->holder) {
-        matchBlock(block, evaluation);
-        RefCounterHolder<MatchPairBuffer> pairs(new MatchPairBuffer);
-        for (const SecondaryEntry& secondary : block.secondaries) {
-            MatchPair<GPSPoint> pair;
-            pair.points = evaluation.output(secondary.mergingDisplay);
-            if (secondary.correspondenceCache)
-                pair.crossInfos = secondary.correspondenceCache->holder;
-            pairs->push_back(pair);
-        }
-        PointBufferHolder merged;
-        block.mergingFilter->merge(evaluation.output(block.primaryMergingDisplay), pairs, merged);
-        // Only a named point buffer is kept; anything else is merged again next time.
-        if (auto* track = dynamic_cast<GPSPointBuffer*>(merged.get()))
-            block.mergedCache->holder = track;
-    }
-    if (!block.mergedCache->holder)
+// The block's merged track when it is drawn and ready, or an empty holder.
+PointBufferHolder mergedTrack(const BlockDisplay& block) {
+    if (!drawsMergedTrack(block) || !block.mergedCache->holder)
         return {};
     return PointBufferHolder(block.mergedCache->holder.get());
 }
@@ -112,9 +65,17 @@ bool DataToDisplayManager::setMode(int m) {
     return true;
 }
 
+void DataToDisplayManager::evaluateMissing() {
+    if (!evaluateOnDemand)
+        return;
+    evaluation::RunOptions options;
+    options.jobs = evaluation::jobs();
+    evaluation::evaluateNow(*this, options);
+}
+
 std::optional<DataBox> DataToDisplayManager::drawnBounds() {
+    evaluateMissing();
     RefCounterHolder<NormalDisplayFilter> drawer(new NormalDisplayFilter);
-    Evaluation evaluation;
     DataBox box;
     bool first = true;
     auto widen = [&](double x1, double y1, double x2, double y2) {
@@ -139,9 +100,9 @@ std::optional<DataBox> DataToDisplayManager::drawnBounds() {
         widen(x1, y1, x2, y2);
     };
     for (const TrackDisplayEntry& entry : trackDisplays)
-        widenBy(evaluation.output(entry.display));
-    for (BlockDisplay& block : blockDisplays)
-        if (PointBufferHolder merged = mergedTrack(block, evaluation))
+        widenBy(ready(entry.display));
+    for (const BlockDisplay& block : blockDisplays)
+        if (PointBufferHolder merged = mergedTrack(block))
             widenBy(merged);
     if (first)
         return std::nullopt;
@@ -255,9 +216,23 @@ void DataToDisplayManager::addTrackDisplay(DisplayingOfProcessingFiltersListGPSP
 }
 
 void DataToDisplayManager::refreshAll() {
+    // In the window the displays were just built from the files: nothing to
+    // read again yet (this spared evaluating every block twice).
+    if (!evaluateOnDemand && freshSinceRebuild) {
+        freshSinceRebuild = false;
+        return;
+    }
+    freshSinceRebuild = false;
     for (const TrackDisplayEntry& entry : trackDisplays)
         if (DisplayObject* display = displayObjectOf(entry.display))
-            display->recompute();
+            display->invalidate();
+    if (evaluateOnDemand) {
+        evaluation::RunOptions options;
+        options.jobs = evaluation::jobs();
+        evaluation::GatherOptions gather;
+        gather.tracksOnly = true;
+        evaluation::evaluateNow(*this, options, gather);
+    }
     for (BlockDisplay& block : blockDisplays)
         for (SecondaryEntry& secondary : block.secondaries)
             if (secondary.correspondenceCache)
@@ -284,10 +259,7 @@ void DataToDisplayManager::paint(DisplaySurface& dc) {
         return;
     window->currentColour = kDefaultLineColour;
     RefCounterHolder<DisplayInterface<GPSPoint>> target(window);
-    Evaluation evaluation;
-
-    for (const TrackDisplayEntry& entry : trackDisplays)
-        evaluation.output(entry.display);
+    evaluateMissing();
 
     RefCounterHolder<NormalDisplayFilter> painter(new NormalDisplayFilter);
 
@@ -298,7 +270,6 @@ void DataToDisplayManager::paint(DisplaySurface& dc) {
         window->currentColour = subduedColour(block.matchColour);
         if (!block.matchingFilter)
             continue;
-        matchBlock(block, evaluation);
         if (block.matchColour != 0 && showCorrespondences) {
             for (SecondaryEntry& secondary : block.secondaries)
                 if (secondary.correspondenceCache)
@@ -310,7 +281,7 @@ void DataToDisplayManager::paint(DisplaySurface& dc) {
     for (const TrackDisplayEntry& entry : trackDisplays) {
         window->currentColour = entry.colour;
         DisplayObject* display = displayObjectOf(entry.display);
-        PointBufferHolder points = evaluation.output(display);
+        PointBufferHolder points = ready(entry.display);
         if (!points)
             continue;
         if (display->displayingFilter)
@@ -320,7 +291,7 @@ void DataToDisplayManager::paint(DisplaySurface& dc) {
     }
 
     for (BlockDisplay& block : blockDisplays) {
-        PointBufferHolder merged = mergedTrack(block, evaluation);
+        PointBufferHolder merged = mergedTrack(block);
         window->currentColour = block.mergedColour;
         if (merged && showSpread && mode == AxisEastNorth &&
             dynamic_cast<RobustMergeFilter*>(block.mergingFilter.get()) != nullptr)

@@ -75,9 +75,9 @@ constexpr COLORREF subduedColour(COLORREF c) {
 }
 
 // The state of the main view: the axis mode, one view per mode, what is drawn
-// (filled by the model's rebuild) and the marked point. Painting evaluates the
-// lazy pipeline: track outputs, correspondences and merged tracks are computed
-// when first needed and kept until invalidated.
+// (filled by the model's rebuild) and the marked point. Painting draws what is
+// ready: track outputs, correspondences and merged tracks are computed by the
+// evaluation pipeline (app/evaluation) and kept until invalidated.
 class DataToDisplayManager {
   public:
     DataToDisplayManager() = default;
@@ -100,7 +100,7 @@ class DataToDisplayManager {
     // centred on that axis; without any points the view stays as it was.
     void fitToWindow(bool keepProportions);
     // The range of everything drawn in the current mode; none without points.
-    // Evaluates what is missing (track outputs, correspondences, merges).
+    // Evaluates what is missing first when evaluating on demand.
     std::optional<DataBox> drawnBounds();
     // Moves the view with a drag; positions measured upward from the bottom edge.
     void pan(WindowPoint from, WindowPoint to);
@@ -116,14 +116,25 @@ class DataToDisplayManager {
 
     // A display object over `chain` with a new NormalDisplayFilter, in its cache wrapper.
     DisplayCacheHolder makeDisplay(ProcessingFiltersList<GPSPoint>* chain);
-    void clearTrackDisplays() { trackDisplays.clear(); }
+    void clearTrackDisplays() {
+        trackDisplays.clear();
+        ++rebuilds;
+        freshSinceRebuild = true;
+    }
     void addTrackDisplay(DisplayingOfProcessingFiltersListGPSPoint* display, COLORREF colour,
                          const std::string& label = std::string());
-    void clearBlockDisplays() { blockDisplays.clear(); }
+    void clearBlockDisplays() {
+        blockDisplays.clear();
+        ++rebuilds;
+    }
     void addBlockDisplay(const BlockDisplay& block) { blockDisplays.push_back(block); }
 
-    // Recomputes every track output now and drops every correspondence.
+    // Recomputes every track output and drops every correspondence; at once
+    // when evaluating on demand, otherwise left to the background evaluation
+    // (and skipped right after a rebuild, when nothing was read before).
     void refreshAll();
+    // Evaluates what painting needs and is missing, when evaluating on demand.
+    void evaluateMissing();
 
     void setMark(std::optional<GPSPoint> point);
     std::optional<GPSPoint> getMark() const;
@@ -157,6 +168,14 @@ class DataToDisplayManager {
     GPSPoint mark;
     // Choices of the view menu, not stored in projects.
     bool showCorrespondences = true;
+    // Whether painting and fitting evaluate what they lack first (the command
+    // line, tests); the window evaluates in the background instead and paints
+    // what is ready.
+    bool evaluateOnDemand = true;
+    // Counts the rebuilds of the displays; a background evaluation gathered
+    // before the last one is stale.
+    uint64_t rebuilds = 0;
+    bool freshSinceRebuild = false;
     bool showLegend = true;
     // The spread band of merged tracks that carry one (robust merge), in the
     // plan view.

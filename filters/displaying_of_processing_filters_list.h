@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/buffer.h"
 #include "filters/displaying_filter.h"
 #include "filters/invalidatable_cache.h"
@@ -21,7 +23,7 @@ class DisplayingOfProcessingFiltersList : public RefCounter {
 
     // Runs the chain again, whatever was cached.
     void recompute() {
-        outputBuffer.reset();
+        invalidate();
         if (!chain)
             return;
         RefCounterHolder<Buffer<T>> current = input;
@@ -33,15 +35,25 @@ class DisplayingOfProcessingFiltersList : public RefCounter {
         // axes need those of the final track.
         if (outputBuffer)
             outputBuffer->recompute(GPSPointBuffer::RecomputeDistances);
+        evaluated = true;
     }
 
-    void invalidate() { outputBuffer.reset(); }
+    void invalidate() {
+        outputBuffer.reset();
+        ++generation;
+        evaluated = false;
+    }
 
     RefCounterHolder<Buffer<T>> input;
     RefCounterHolder<ProcessingFiltersList<T>> chain;
     RefCounterHolder<DisplayingFilter<T>> displayingFilter;
     // The cached result; empty while not computed.
     RefCounterHolder<Buffer<T>> outputBuffer;
+    // Counts invalidations, so that a result computed elsewhere from an older
+    // state is not installed; `evaluated` says that the evaluation of this
+    // generation ran (even when it gave nothing).
+    uint32_t generation = 0;
+    bool evaluated = false;
 };
 
 // Cache entry for a display object: invalidating it drops the object's output.

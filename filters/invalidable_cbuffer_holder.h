@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/buffer.h"
 #include "core/cross_info.h"
 #include "filters/invalidatable_cache.h"
@@ -8,7 +10,13 @@
 // The correspondences of one primary/secondary pair of a block.
 class InvalidableCBufferHolder : public InvalidatableCache {
   public:
-    void invalidate() override { holder.reset(); }
+    void invalidate() override {
+        holder.reset();
+        ++generation;
+        evaluated = false;
+    }
 
     RefCounterHolder<Buffer<CrossInfo<GPSPoint>>> holder;
+    uint32_t generation = 0;  // as in DisplayingOfProcessingFiltersList
+    bool evaluated = false;
 };

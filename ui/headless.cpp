@@ -126,8 +126,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                            "Draw the map of an MBTiles file under the tracks of --render (plan "
                            "view of a project whose tracks know their grid).",
                            "FILE.mbtiles");
+    QCommandLineOption jobs("jobs",
+                            "Threads that compute track outputs, matchings and merges (default: "
+                            "one per processor; 1: one after another, in order).",
+                            "N");
     for (const QCommandLineOption& option : {help, version, exportMerged, block, exportTrack, track,
-                                             chain, utmZone, render, mode, size, keep, lang})
+                                             chain, utmZone, render, mode, size, keep, lang, jobs})
         parser.addOption(shownOption(option));
     for (const QCommandLineOption& option : {report, merge, primary})
         parser.addOption(shownOption(option));
@@ -187,6 +191,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(saveProject) && result.saveProject.isEmpty())
         return fail("--save-project needs a file name.");
 
+    if (parser.isSet(jobs)) {
+        bool ok = false;
+        result.jobs = parser.value(jobs).toInt(&ok);
+        if (!ok || result.jobs < 1 || result.jobs > kMaxJobs)
+            return fail(QString("--jobs is a whole number from 1 to %1.").arg(kMaxJobs));
+    }
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(merge)) {
         if (parser.isSet(exportMerged) || parser.isSet(exportTrack) || parser.isSet(render) ||

@@ -36,6 +36,9 @@ enum ExitStatus {
     ExitUsage = 64,             // the command line itself is wrong
 };
 
+// The most threads --jobs accepts.
+constexpr int kMaxJobs = 1024;
+
 struct CommandLine {
     enum class Form {
         Gui,
@@ -60,6 +63,7 @@ struct CommandLine {
     int width = 800;
     int height = 600;
     bool keepProportions = false;
+    int jobs = 0;                   // threads of the evaluation; 0: one per processor
     QString error;                  // for Form::Error
     QString helpText;               // for Form::Help
     QString language;               // --lang: "cs", "en" or empty (the system's)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/evaluation/jobs.h"
 #include "ui/argument_bytes.h"
 #include "ui/gui.h"
 #include "ui/headless.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         CommandLine line = parseCommandLine(arguments);
         if (line.form == CommandLine::Form::Error)
             return usageError(line);
+        evaluation::setRequestedJobs(line.jobs);
         if (line.form == CommandLine::Form::Gui)
             return runGui(app, line.project);
         // Anything else still runs without the window.
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     }
     applyLanguageChoice(languageArgument(argumentList(argc, argv)));
     CommandLine line = parseCommandLine(argumentList(argc, argv));
+    evaluation::setRequestedJobs(line.jobs);
     switch (line.form) {
         case CommandLine::Form::Help:
         case CommandLine::Form::Version:

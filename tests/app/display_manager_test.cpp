@@ -475,6 +475,12 @@ TEST_F(DisplayPaintTest, AMergeResultThatIsNotANamedBufferIsNotKept) {
     merger->named = false;
     std::vector<COLORREF> colours = paintColours();
     EXPECT_EQ(std::count(colours.begin(), colours.end(), kMerged), 0);
+    EXPECT_FALSE(block().mergedCache->holder);
+    // Evaluated once: the same inputs would give the same again, until the
+    // block changes.
+    paintColours();
+    EXPECT_EQ(merger->calls, 1);
+    block().mergedCache->invalidate();
     paintColours();
     EXPECT_EQ(merger->calls, 2);
 }
@@ -501,8 +507,9 @@ TEST_F(DisplayManagerTest, EmptyWindowShowsOnlyTheBackground) {
 }
 
 // Regression (found 2026-12-22, testing the display manager): a chain that yields no output ran
-// again for each use within one paint (and a missing file was reported each time).
-TEST_F(DisplayManagerTest, ATrackWithoutOutputIsEvaluatedOncePerPaint) {
+// again for each use within one paint (and a missing file was reported each time). It now
+// runs once, not at every paint either, until its output is invalidated.
+TEST_F(DisplayManagerTest, ATrackWithoutOutputIsEvaluatedOnceUntilInvalidated) {
     int runs = 0;
     DisplayCacheHolder empty = fixedDisplay(manager, RefCounterHolder<GPSPointBuffer>(), &runs);
     manager.addTrackDisplay(empty.get(), kColourWhite);
@@ -510,6 +517,10 @@ TEST_F(DisplayManagerTest, ATrackWithoutOutputIsEvaluatedOncePerPaint) {
     manager.paint(surface);
     EXPECT_EQ(runs, 1);
     manager.fitToWindow(false);
+    manager.paint(surface);
+    EXPECT_EQ(runs, 1);
+    empty->invalidate();
+    manager.paint(surface);
     EXPECT_EQ(runs, 2);
 }
 

@@ -40,6 +40,12 @@ check_segment(${WORK}/out/track.seg 300)
 check_segment(${WORK}/out/track_merging.seg 300)
 # Written as the window would save it, though one secondary track was missing.
 check_segment(${WORK}/out/partial.seg 300)
+# One thread in today's order writes the very same file as the pool.
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/out/merged.seg
+                        ${WORK}/out/merged_one_job.seg RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+  message(FATAL_ERROR "merged.seg and merged_one_job.seg differ")
+endif()
 check_png(${WORK}/out/mode0.png)
 check_png(${WORK}/out/mode5.png)
 foreach(never none.seg none.png none.gpx)
