@@ -299,7 +299,8 @@ bool Plan::run(const RunOptions& options) {
     auto cancelled = [&] {
         return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
     };
-    if (options.jobs <= 1) {
+    // A single job needs no pool.
+    if (options.jobs <= 1 || jobs_.size() <= 1) {
         for (auto& job : jobs_)
             execute(*job, options);
         return !cancelled();
