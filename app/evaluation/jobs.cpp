@@ -1,8 +1,9 @@
 #include "app/evaluation/jobs.h"
 
-#include <oneapi/tbb/info.h>
+#include <sched.h>
 
 #include <atomic>
+#include <thread>
 
 namespace evaluation {
 
@@ -22,7 +23,14 @@ int jobs() {
     int n = requested.load();
     if (n > 0)
         return n;
-    n = oneapi::tbb::info::default_concurrency();
+    // The processors this process may run on; asking the pool would start it
+    // even for work that needs no second thread.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        n = CPU_COUNT(&set);
+    if (n <= 0)
+        n = static_cast<int>(std::thread::hardware_concurrency());
     return n > 0 ? n : 1;
 }
 
