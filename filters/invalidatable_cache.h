@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <list>
 
 #include "core/ref_counter.h"
@@ -16,7 +18,13 @@ class InvalidatableCache : public RefCounter {
 class ListOfInvalidatableCaches : public RefCounter {
   public:
     void add(InvalidatableCache* cache) { entries.emplace_back(cache); }
+    // How many times caches of any list were dropped: a change of a filter.
+    static std::atomic<uint64_t>& changes() {
+        static std::atomic<uint64_t> count{0};
+        return count;
+    }
     void invalidateAll() {
+        changes().fetch_add(1);
         for (auto& entry : entries)
             if (entry)
                 entry->invalidate();

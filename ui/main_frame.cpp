@@ -24,6 +24,7 @@
 #include "ui/app_settings.h"
 #include "ui/argument_bytes.h"
 #include "ui/cdc_display_interface.h"
+#include "ui/evaluation_status.h"
 #include "ui/language.h"
 #include "ui/list_view.h"
 #include "ui/map/map_controller.h"
@@ -147,7 +148,7 @@ void CChildView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    BusyCursor busy(paintNeedsComputation(*dm));
+    BusyCursor busy(dm->evaluateOnDemand && paintNeedsComputation(*dm));
     // Messages of the filters (a segment file that cannot be read) open after
     // painting.
     DeferredMessages held;
@@ -358,6 +359,7 @@ CMainFrame::CMainFrame(ApplicationModel& model)
     position_->setMinimumWidth(1);
     position_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(position_, 1);
+    evaluation_ = new EvaluationStatus(*this);
     map_ = new MapController(*this, *view_, *menuHolding(menu_->action(CommandFit)),
                              [this] { return model_.projectGrid(); });
 

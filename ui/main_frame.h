@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class DataToDisplayManager;
 class CMainFrame;
+class EvaluationStatus;
 class MapController;
 class ModelUndo;
 
@@ -111,6 +112,8 @@ class CMainFrame : public QMainWindow {
     CommandMenu& menu() const { return *menu_; }
     const WindowTimers& timers() const { return timers_; }
     MapController& map() const { return *map_; }
+    // The background evaluation with its progress and cancel in the status bar.
+    EvaluationStatus& evaluation() const { return *evaluation_; }
 
     // The status bar's readout of the position under the mouse.
     QLabel* positionLabel() const { return position_; }
@@ -172,6 +175,7 @@ class CMainFrame : public QMainWindow {
     MapController* map_ = nullptr;
     std::unique_ptr<ModelUndo> undo_;
     QMenu* recentMenu_ = nullptr;
+    EvaluationStatus* evaluation_ = nullptr;
 };
 
 // The file kinds a drop onto the window takes: tracks (segment, GPX and TCX

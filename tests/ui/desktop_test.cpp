@@ -608,6 +608,7 @@ void DesktopTest::keysAndShortcuts() {
     DataToDisplayManager& dm = *app.model().displayManager;
     frame.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QVERIFY(waitForEvaluation(frame));
     // 1 to 9 choose the modes.
     for (int key = 0; key < kAxisModeCount; ++key) {
         QTest::keyClick(&frame.view(), Qt::Key(Qt::Key_1 + key));

@@ -338,6 +338,7 @@ void MainWindowTest::rendersExampleProject() {
     QCOMPARE(app.ui().trackListDialog()->list()->itemCount(), 3);
     CMainFrame& frame = app.frame();
     frame.resize(900, 640);
+    QVERIFY(waitForEvaluation(frame));
     frame.onCommand(32774);  // fit to the window
     QImage image = frame.view().grab().toImage();
     QVERIFY(image.save(QString(PATHWEAVE_TEST_OUTPUT) + "/main_window.png"));
@@ -409,7 +410,8 @@ void MainWindowTest::messagesWhilePaintingOpenAfterThePaint() {
     desktop.messages.clear();
     app.frame().view().repaintNow();
     QVERIFY(desktop.messages.empty());
-    QCoreApplication::processEvents();
+    // Evaluated in the background; the message comes after the work.
+    QVERIFY(waitForEvaluation(app.frame()));
     QCOMPARE(desktop.messages.size(), size_t(1));
     QCOMPARE(desktop.messages[0].caption, QString("Error"));
     QVERIFY(desktop.messages[0].text.contains("missing.seg"));

@@ -324,6 +324,7 @@ void MapTest::windowStaysResponsiveWithAHangingServer() {
     model.rebuild(false);
     CMainFrame& frame = app.frame();
     frame.resize(600, 450);
+    QVERIFY(waitForEvaluation(frame));
     frame.onCommand(CommandFit);
     QVERIFY(frame.map().shownAction()->isChecked());
 

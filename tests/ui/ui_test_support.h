@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -19,7 +20,9 @@
 #include "core/buffer.h"
 #include "core/segment_file.h"
 #include "ui/app_settings.h"
+#include "ui/evaluation_status.h"
 #include "ui/list_view.h"
+#include "ui/main_frame.h"
 #include "ui/platform.h"
 
 // Answers every message box, file and colour dialog without a person and
@@ -195,4 +198,16 @@ inline QString writeExampleProject(const QString& folder) {
     if (!model.saveProject(project.toStdString()))
         return {};
     return project;
+}
+
+// Lets the window's background evaluation finish, answering events
+// meanwhile, so that what follows sees every result; false on a timeout.
+inline bool waitForEvaluation(CMainFrame& frame, int timeoutMs = 30000) {
+    frame.evaluation().check();
+    QElapsedTimer clock;
+    clock.start();
+    while (frame.evaluation().busy() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return !frame.evaluation().busy();
 }

@@ -222,6 +222,7 @@ void ViewPainterTest::threeNewTracksGetDifferentColours() {
     }
     QCOMPARE(colours.size(), size_t(3));
 
+    QVERIFY(waitForEvaluation(app.frame()));
     app.frame().onCommand(CommandFit);
     QImage image = app.frame().view().grab().toImage();
     image.save(QString(PATHWEAVE_TEST_OUTPUT) + "/new_tracks.png");
@@ -239,6 +240,7 @@ void ViewPainterTest::trackListShowsColourFileNamePointsAndLength() {
     QCOMPARE(list->itemCount(), 3);
     // Before painting nothing is known of the points.
     QCOMPARE(window->trackFacts(app.model().tracks.front()), QString());
+    QVERIFY(waitForEvaluation(app.frame()));
     app.frame().onCommand(CommandFit);
     int row = 0;
     for (const TrackRecord& track : app.model().tracks) {
