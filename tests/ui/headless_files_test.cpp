@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -190,10 +191,16 @@ TEST_F(HeadlessFiles, KilledExportsLeaveNoPartialFile) {
     fs::create_directories(out.parent_path());
     const std::vector<std::string> args = {"--export-track=" + out.string(), "--track=1",
                                            (dir / "p.gpr").string()};
-    auto started = std::chrono::steady_clock::now();
-    RunResult reference = runPathweave(args, errFile);
-    auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_EQ(reference.status, 0) << reference.err;
+    // The shortest of three runs: the first one on a machine busy with other
+    // tests can take twice as long as the rest, which would leave too few kills.
+    auto took = std::chrono::steady_clock::duration::max();
+    RunResult reference;
+    for (int run = 0; run < 3; ++run) {
+        auto started = std::chrono::steady_clock::now();
+        reference = runPathweave(args, errFile);
+        took = std::min(took, std::chrono::steady_clock::now() - started);
+        ASSERT_EQ(reference.status, 0) << reference.err;
+    }
     const std::string complete = slurp(out);
     ASSERT_EQ(complete.size(), 8u + 52u * points);
     fs::remove(out);
