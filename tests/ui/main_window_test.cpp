@@ -457,7 +457,7 @@ void MainWindowTest::saveFiltersOfALoadedProjectAskOncePerLoad() {
     QCOMPARE(desktop.questions[0].caption, QString("Ukládací filtry"));
     QVERIFY(desktop.questions[0].text.contains(QString::fromStdString(target)));
     app.frame().view().grab();
-    QCoreApplication::processEvents();
+    QVERIFY(waitForEvaluation(app.frame()));
     QVERIFY(!QFile::exists(QString::fromStdString(target)));
     QCOMPARE(app.model().heldSaveFilters().size(), size_t(1));
 
@@ -465,7 +465,7 @@ void MainWindowTest::saveFiltersOfALoadedProjectAskOncePerLoad() {
     QCOMPARE(desktop.questions.size(), size_t(2));
     QVERIFY(app.model().heldSaveFilters().empty());
     app.frame().view().grab();
-    QCoreApplication::processEvents();
+    QVERIFY(waitForEvaluation(app.frame()));
     QVERIFY(QFile::exists(QString::fromStdString(target)));
 }
 
