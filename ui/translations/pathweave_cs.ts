@@ -298,6 +298,33 @@ Návratový kód: 0 úspěch, 1 žádný výsledek nebo nic nezapsáno, 2 projek
         <source>nothing to do</source>
         <translation>není co dělat</translation>
     </message>
+    <message>
+        <source>Threads that compute track outputs, matchings and merges (default: one per processor; 1: one after another, in order).</source>
+        <translation>Vlákna, která počítají výstupy tras, přiřazování a slučování (výchozí: jedno na procesor; 1: jedno po druhém, v pořadí).</translation>
+    </message>
+</context>
+<context>
+    <name>EvaluationStatus</name>
+    <message>
+        <source>Zrušit</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zastaví výpočet (Esc)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Filtrování %1/%2 …</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Přiřazování %1/%2 …</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Slučování %1/%2 …</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>MapBackground</name>

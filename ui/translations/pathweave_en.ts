@@ -313,6 +313,33 @@ Exit status: 0 success, 1 no result or nothing written, 2 project not readable, 
         <source>nothing to do</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Threads that compute track outputs, matchings and merges (default: one per processor; 1: one after another, in order).</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>EvaluationStatus</name>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Zastaví výpočet (Esc)</source>
+        <translation>Stops the computation (Esc)</translation>
+    </message>
+    <message>
+        <source>Filtrování %1/%2 …</source>
+        <translation>Filtering %1/%2 …</translation>
+    </message>
+    <message>
+        <source>Přiřazování %1/%2 …</source>
+        <translation>Matching %1/%2 …</translation>
+    </message>
+    <message>
+        <source>Slučování %1/%2 …</source>
+        <translation>Merging %1/%2 …</translation>
+    </message>
 </context>
 <context>
     <name>MapBackground</name>
