@@ -146,8 +146,12 @@ struct Plan::MergeJob : Plan::Job {
         for (const Pair& p : secondaries) {
             MatchPair<GPSPoint> pair;
             pair.points = plan.output(p.points);
-            pair.crossInfos =
-                p.matchJob >= 0 ? static_cast<MatchJob&>(*plan.jobs_[p.matchJob]).result : p.ready;
+            pair.crossInfos = p.ready;
+            if (p.matchJob >= 0) {
+                const Job& match = *plan.jobs_[p.matchJob];
+                if (match.done.load(std::memory_order_acquire))
+                    pair.crossInfos = static_cast<const MatchJob&>(match).result;
+            }
             pairs->push_back(pair);
         }
         PointBufferHolder merged;
@@ -175,7 +179,12 @@ struct Plan::MergeJob : Plan::Job {
 PointBufferHolder Plan::output(const Source& source) const {
     if (source.job < 0)
         return source.ready;
-    return static_cast<const TrackJob&>(*jobs_[source.job]).result;
+    // Done before any job that reads it starts; the acquire pairs with the
+    // release in `finished`, whichever thread ran the job.
+    const Job& job = *jobs_[source.job];
+    if (!job.done.load(std::memory_order_acquire))
+        return {};
+    return static_cast<const TrackJob&>(job).result;
 }
 
 Plan::~Plan() = default;
