@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo asan fuzz bench install package clean
+.PHONY: all deps configure build test demo asan tsan fuzz bench install package clean
 
 all: build
 
@@ -37,6 +37,15 @@ asan: deps
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# Tests under ThreadSanitizer, in a build folder of their own. The thread
+# pool's library is not instrumented: what it hands between threads is
+# ordered by the pipeline's own atomics, which the sanitizer sees.
+tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATHWEAVE_SANITIZE_THREADS=ON -DPATHWEAVE_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$(CURDIR)/scripts/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS)
+
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S fuzz -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build fuzz-build -j $(JOBS)
@@ -52,4 +61,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-asan fuzz-build
+	rm -rf $(BUILD) build-asan build-tsan fuzz-build
