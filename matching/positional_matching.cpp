@@ -180,67 +180,122 @@ Projection project(const Track& q, size_t k, double north, double east) {
     return p;
 }
 
-// One direction of the secondary track against the primary.
-Result viterbi(const Track& a, const Track& q, const Parameters& par, bool times) {
-    const size_t n = a.north.size();
-    const double gate = par.gate;
-    const double sigma = par.sigma > 0 ? par.sigma : 1.0;
-    const double tau = par.progressScale > 0 ? par.progressScale : 1.0;
-    const double unmatched = gate / sigma;
-    SegmentGrid grid(q, std::max(gate, 1.0));
-    const size_t lastSegment = q.north.size() - 2;
+// The primary's direction at a point, over a few metres of progress either
+// side; `valid` when it moves enough to have one (not within a stop).
+struct Heading {
+    double north, east, length;
+    bool valid;
+};
 
-    // Candidates of every primary point, one flat array.
-    std::vector<Candidate> cands;
-    std::vector<size_t> first(n + 1, 0);
-    std::vector<Candidate> local;
-    for (size_t j = 0; j < n; ++j) {
-        first[j] = cands.size();
-        const double pn = a.north[j], pe = a.east[j];
-        // The primary's direction here, over a few metres of progress either
-        // side, when it moves enough to have one (not within a stop).
-        size_t jb = j, jf = j;
-        while (jb > 0 && j - jb < kHeadingPoints && a.progress[j] - a.progress[jb] < kHeadingReach)
-            --jb;
-        while (jf + 1 < n && jf - j < kHeadingPoints &&
-               a.progress[jf] - a.progress[j] < kHeadingReach)
-            ++jf;
-        double hn = a.north[jf] - a.north[jb], he = a.east[jf] - a.east[jb];
-        double hl = std::hypot(hn, he);
-        bool heading = hl >= kHeadingReach;
+Heading headingAt(const Track& a, size_t j) {
+    const size_t n = a.north.size();
+    size_t jb = j, jf = j;
+    while (jb > 0 && j - jb < kHeadingPoints && a.progress[j] - a.progress[jb] < kHeadingReach)
+        --jb;
+    while (jf + 1 < n && jf - j < kHeadingPoints && a.progress[jf] - a.progress[j] < kHeadingReach)
+        ++jf;
+    double hn = a.north[jf] - a.north[jb], he = a.east[jf] - a.east[jb];
+    double hl = std::hypot(hn, he);
+    return Heading{hn, he, hl, hl >= kHeadingReach};
+}
+
+// One direction of the secondary track against the primary: the candidates
+// of every primary point (places on the secondary within the gate), the
+// cheapest path through them and the unmatched states, and that path traced
+// back into places.
+class DirectionMatch {
+  public:
+    DirectionMatch(const Track& a, const Track& q, const Parameters& par, bool times)
+        : a_(a),
+          q_(q),
+          n_(a.north.size()),
+          gate_(par.gate),
+          sigma_(par.sigma > 0 ? par.sigma : 1.0),
+          tau_(par.progressScale > 0 ? par.progressScale : 1.0),
+          unmatched_(gate_ / sigma_),
+          times_(times),
+          grid_(q, std::max(gate_, 1.0)),
+          lastSegment_(q.north.size() - 2) {}
+
+    Result run() {
+        findCandidates();
+        findPath();
+        return tracePath();
+    }
+
+  private:
+    // Back pointers of the path: from "not yet matched" (u0) or from
+    // "unmatched after a match" (u1); otherwise a candidate's position.
+    static constexpr int32_t kFromU0 = -1;
+    static constexpr int32_t kFromU1 = -2;
+
+    // Candidates of every primary point, one flat array: those of point j
+    // are cands_[first_[j]] .. cands_[first_[j + 1] - 1].
+    void findCandidates() {
+        first_.assign(n_ + 1, 0);
+        std::vector<Candidate> local;
+        for (size_t j = 0; j < n_; ++j) {
+            first_[j] = cands_.size();
+            placesNear(j, local);
+            keepDistinctMinima(j, local);
+        }
+        first_[n_] = cands_.size();
+    }
+
+    // Every place on the secondary within the gate of primary point j, with
+    // its emission cost.
+    void placesNear(size_t j, std::vector<Candidate>& local) {
+        const double pn = a_.north[j], pe = a_.east[j];
+        const Heading heading = headingAt(a_, j);
         local.clear();
-        for (int32_t k : grid.near(pn, pe, gate)) {
-            Projection p = project(q, static_cast<size_t>(k), pn, pe);
-            if (!(p.distance <= gate))
+        for (int32_t k : grid_.near(pn, pe, gate_)) {
+            Projection p = project(q_, static_cast<size_t>(k), pn, pe);
+            if (!(p.distance <= gate_))
                 continue;
-            // A place clamped to a segment's end is taken only in the wedge of
-            // a corner, where the neighbouring segment clamps to it as well:
-            // otherwise the neighbour offers the place across the road, or
-            // the point lies before the start or after the end of the track.
-            if (p.rawT < 0 && -p.rawT * p.length > kEndOverhang &&
-                (k == 0 || project(q, static_cast<size_t>(k) - 1, pn, pe).rawT <= 1))
+            if (beyondEnd(k, p, pn, pe))
                 continue;
-            if (p.rawT > 1 && (p.rawT - 1) * p.length > kEndOverhang &&
-                (static_cast<size_t>(k) == lastSegment ||
-                 project(q, static_cast<size_t>(k) + 1, pn, pe).rawT >= 0))
-                continue;
-            double cost = p.distance / sigma;
-            if (heading && p.length >= 0.5) {
-                double cosine =
-                    (hn * (q.north[k + 1] - q.north[k]) + he * (q.east[k + 1] - q.east[k])) /
-                    (hl * p.length);
-                if (cosine < 0)
-                    cost += kOppositeCost * -cosine;
-            }
-            if (times) {
-                double tc = q.time[k] + p.t * (q.time[k + 1] - q.time[k]);
-                cost += std::min(std::fabs(a.time[j] - tc) / kTimeScale, kTimeCap);
-            }
-            double progress = q.progress[k] + p.t * (q.progress[k + 1] - q.progress[k]);
+            double cost = emission(j, k, p, heading);
+            double progress = q_.progress[k] + p.t * (q_.progress[k + 1] - q_.progress[k]);
             local.push_back({k, p.t, progress, cost});
         }
-        // One candidate per pass near the point: the local minima of the
-        // distance along the secondary track, best first, spaced apart.
+    }
+
+    // A place clamped to a segment's end is taken only in the wedge of a
+    // corner, where the neighbouring segment clamps to it as well: otherwise
+    // the neighbour offers the place across the road, or the point lies
+    // before the start or after the end of the track.
+    bool beyondEnd(int32_t k, const Projection& p, double pn, double pe) const {
+        if (p.rawT < 0 && -p.rawT * p.length > kEndOverhang &&
+            (k == 0 || project(q_, static_cast<size_t>(k) - 1, pn, pe).rawT <= 1))
+            return true;
+        if (p.rawT > 1 && (p.rawT - 1) * p.length > kEndOverhang &&
+            (static_cast<size_t>(k) == lastSegment_ ||
+             project(q_, static_cast<size_t>(k) + 1, pn, pe).rawT >= 0))
+            return true;
+        return false;
+    }
+
+    // Distance, running against the primary's direction, and differing fix
+    // times (when used) all cost.
+    double emission(size_t j, int32_t k, const Projection& p, const Heading& heading) const {
+        double cost = p.distance / sigma_;
+        if (heading.valid && p.length >= 0.5) {
+            double cosine = (heading.north * (q_.north[k + 1] - q_.north[k]) +
+                             heading.east * (q_.east[k + 1] - q_.east[k])) /
+                            (heading.length * p.length);
+            if (cosine < 0)
+                cost += kOppositeCost * -cosine;
+        }
+        if (times_) {
+            double tc = q_.time[k] + p.t * (q_.time[k + 1] - q_.time[k]);
+            cost += std::min(std::fabs(a_.time[j] - tc) / kTimeScale, kTimeCap);
+        }
+        return cost;
+    }
+
+    // One candidate per pass near the point: the local minima of the
+    // distance along the secondary track, best first, spaced apart.
+    void keepDistinctMinima(size_t j, std::vector<Candidate>& local) {
         std::sort(local.begin(), local.end(),
                   [](const Candidate& x, const Candidate& y) { return x.segment < y.segment; });
         std::vector<Candidate> minima;
@@ -260,121 +315,156 @@ Result viterbi(const Track& a, const Track& q, const Parameters& par, bool times
             if (kept == kMaxCandidates)
                 break;
             bool duplicate = false;
-            for (size_t o = first[j]; o < cands.size(); ++o)
-                duplicate |= std::fabs(cands[o].progress - c.progress) < kSameCandidate;
+            for (size_t o = first_[j]; o < cands_.size(); ++o)
+                duplicate |= std::fabs(cands_[o].progress - c.progress) < kSameCandidate;
             if (duplicate)
                 continue;
-            cands.push_back(c);
+            cands_.push_back(c);
             ++kept;
         }
     }
-    first[n] = cands.size();
 
-    // The path. States of a point: "not yet matched" (u0), "unmatched after a
-    // match" (u1, remembering where the last match was) and its candidates.
-    constexpr int32_t kFromU0 = -1;
-    constexpr int32_t kFromU1 = -2;
-    std::vector<int32_t> back(cands.size(), kFromU0);
-    std::vector<int32_t> u1Back(n, kFromU1);  // a candidate of j-1, or kFromU1
-    std::vector<double> cost(cands.size(), kHuge);
-    double u0 = 0.0, u1 = kHuge;
-    double u1Progress = 0.0, u1Primary = 0.0;
     // Running behind the primary costs at once; running ahead only beyond
     // twice the primary's step, since the way between two fixes of a sparse
     // recording can be far longer than their distance (a hairpin, a spur).
-    auto progressCost = [&](double ds, double dp) {
+    double progressCost(double ds, double dp) const {
         double excess = ds >= dp ? std::max(0.0, ds - dp - kAheadFactor * dp) : dp - ds;
-        double c = std::max(0.0, excess - kProgressSlack) / tau;
+        double c = std::max(0.0, excess - kProgressSlack) / tau_;
         if (ds < -kProgressSlack)
-            c += kBackwardFactor * (-ds - kProgressSlack) / tau;
+            c += kBackwardFactor * (-ds - kProgressSlack) / tau_;
         return c;
-    };
-    for (size_t j = 0; j < n; ++j) {
-        const double dp = j == 0 ? 0.0 : a.progress[j] - a.progress[j - 1];
-        for (size_t c = first[j]; c < first[j + 1]; ++c) {
-            double best = u0;
-            int32_t from = kFromU0;
-            if (u1 < kHuge) {
-                double ds = cands[c].progress - u1Progress;
-                double dq = a.progress[j] - u1Primary;
-                double rejoin = u1 + kLeaveCost;
-                if (ds < -10.0)
-                    rejoin += 50.0;  // never back onto a stretch already passed
-                rejoin += std::fabs(ds - dq) / std::max(50.0, 0.5 * dq) * 2.0;
-                if (rejoin < best) {
-                    best = rejoin;
-                    from = kFromU1;
+    }
+
+    // The path, point by point. States of a point: "not yet matched" (u0),
+    // "unmatched after a match" (u1, remembering where the last match was)
+    // and its candidates.
+    void findPath() {
+        back_.assign(cands_.size(), kFromU0);
+        u1Back_.assign(n_, kFromU1);
+        cost_.assign(cands_.size(), kHuge);
+        for (size_t j = 0; j < n_; ++j) {
+            const double dp = j == 0 ? 0.0 : a_.progress[j] - a_.progress[j - 1];
+            for (size_t c = first_[j]; c < first_[j + 1]; ++c)
+                reachCandidate(j, c, dp);
+            reachUnmatched(j);
+        }
+    }
+
+    // The cheapest way to candidate c of point j: from u0, by rejoining
+    // from u1, or on from a candidate of the point before.
+    void reachCandidate(size_t j, size_t c, double dp) {
+        double best = u0_;
+        int32_t from = kFromU0;
+        if (u1_ < kHuge) {
+            double ds = cands_[c].progress - u1Progress_;
+            double dq = a_.progress[j] - u1Primary_;
+            double rejoin = u1_ + kLeaveCost;
+            if (ds < -10.0)
+                rejoin += 50.0;  // never back onto a stretch already passed
+            rejoin += std::fabs(ds - dq) / std::max(50.0, 0.5 * dq) * 2.0;
+            if (rejoin < best) {
+                best = rejoin;
+                from = kFromU1;
+            }
+        }
+        if (j > 0)
+            for (size_t p = first_[j - 1]; p < first_[j]; ++p) {
+                double v = cost_[p] + progressCost(cands_[c].progress - cands_[p].progress, dp);
+                if (v < best) {
+                    best = v;
+                    from = static_cast<int32_t>(p);
                 }
             }
-            if (j > 0)
-                for (size_t p = first[j - 1]; p < first[j]; ++p) {
-                    double v = cost[p] + progressCost(cands[c].progress - cands[p].progress, dp);
-                    if (v < best) {
-                        best = v;
-                        from = static_cast<int32_t>(p);
-                    }
-                }
-            cost[c] = best + cands[c].cost;
-            back[c] = from;
-        }
-        // Unmatched states.
-        double nextU1 = u1;
+        cost_[c] = best + cands_[c].cost;
+        back_[c] = from;
+    }
+
+    // The unmatched states after point j: u1 stays, or is entered by
+    // leaving a candidate of the point before.
+    void reachUnmatched(size_t j) {
+        double nextU1 = u1_;
         int32_t u1From = kFromU1;
         if (j > 0)
-            for (size_t p = first[j - 1]; p < first[j]; ++p)
-                if (cost[p] + kLeaveCost < nextU1) {
-                    nextU1 = cost[p] + kLeaveCost;
+            for (size_t p = first_[j - 1]; p < first_[j]; ++p)
+                if (cost_[p] + kLeaveCost < nextU1) {
+                    nextU1 = cost_[p] + kLeaveCost;
                     u1From = static_cast<int32_t>(p);
                 }
         if (u1From != kFromU1) {
-            u1Progress = cands[static_cast<size_t>(u1From)].progress;
-            u1Primary = a.progress[j - 1];
+            u1Progress_ = cands_[static_cast<size_t>(u1From)].progress;
+            u1Primary_ = a_.progress[j - 1];
         }
-        u1Back[j] = u1From;
-        u1 = nextU1 + unmatched;
-        u0 += unmatched;
+        u1Back_[j] = u1From;
+        u1_ = nextU1 + unmatched_;
+        u0_ += unmatched_;
     }
 
     // The cheapest end state, then back to the start.
-    Result r;
-    r.places.assign(n, Place{});
-    double best = u0;
-    int state = 0;  // 0: u0, 1: u1, 2: candidate
-    int32_t at = -1;
-    if (u1 < best) {
-        best = u1;
-        state = 1;
-    }
-    for (size_t c = first[n - 1]; c < first[n]; ++c)
-        if (cost[c] < best) {
-            best = cost[c];
-            state = 2;
-            at = static_cast<int32_t>(c);
-        }
-    r.cost = best;
-    for (size_t j = n; j-- > 0;) {
-        if (state == 0)
-            break;  // nothing matched before this point
-        if (state == 1) {
-            int32_t from = u1Back[j];
-            if (from != kFromU1) {
-                state = 2;
-                at = from;
-            }
-            continue;
-        }
-        const Candidate& c = cands[static_cast<size_t>(at)];
-        r.places[j] = Place{c.segment, c.t};
-        ++r.matched;
-        int32_t from = back[static_cast<size_t>(at)];
-        if (from == kFromU0)
-            state = 0;
-        else if (from == kFromU1)
+    Result tracePath() const {
+        Result r;
+        r.places.assign(n_, Place{});
+        double best = u0_;
+        int state = 0;  // 0: u0, 1: u1, 2: candidate
+        int32_t at = -1;
+        if (u1_ < best) {
+            best = u1_;
             state = 1;
-        else
-            at = from;
+        }
+        for (size_t c = first_[n_ - 1]; c < first_[n_]; ++c)
+            if (cost_[c] < best) {
+                best = cost_[c];
+                state = 2;
+                at = static_cast<int32_t>(c);
+            }
+        r.cost = best;
+        for (size_t j = n_; j-- > 0;) {
+            if (state == 0)
+                break;  // nothing matched before this point
+            if (state == 1) {
+                int32_t from = u1Back_[j];
+                if (from != kFromU1) {
+                    state = 2;
+                    at = from;
+                }
+                continue;
+            }
+            const Candidate& c = cands_[static_cast<size_t>(at)];
+            r.places[j] = Place{c.segment, c.t};
+            ++r.matched;
+            int32_t from = back_[static_cast<size_t>(at)];
+            if (from == kFromU0)
+                state = 0;
+            else if (from == kFromU1)
+                state = 1;
+            else
+                at = from;
+        }
+        return r;
     }
-    return r;
+
+    const Track& a_;
+    const Track& q_;
+    const size_t n_;
+    const double gate_;
+    const double sigma_;
+    const double tau_;
+    const double unmatched_;  // cost of a point in an unmatched state
+    const bool times_;
+    SegmentGrid grid_;
+    const size_t lastSegment_;
+
+    std::vector<Candidate> cands_;
+    std::vector<size_t> first_;
+    std::vector<int32_t> back_;
+    std::vector<int32_t> u1Back_;  // a candidate of j-1, or kFromU1
+    std::vector<double> cost_;
+    double u0_ = 0.0, u1_ = kHuge;
+    double u1Progress_ = 0.0, u1Primary_ = 0.0;
+};
+
+// One direction of the secondary track against the primary.
+Result viterbi(const Track& a, const Track& q, const Parameters& par, bool times) {
+    return DirectionMatch(a, q, par, times).run();
 }
 
 }  // namespace
