@@ -117,13 +117,29 @@ MergeReport blockReport(ApplicationModel& model, int32_t blockId) {
     return report;
 }
 
+namespace {
+
+// `text` padded with spaces to `width` characters, counted as UTF-8 code points so that
+// Czech headings and file names line up like plain ones.
+std::string padded(const std::string& text, size_t width, bool right) {
+    size_t characters = 0;
+    for (unsigned char c : text)
+        characters += (c & 0xC0) != 0x80;
+    const std::string fill(characters < width ? width - characters : 0, ' ');
+    return right ? fill + text : text + fill;
+}
+
+}  // namespace
+
 std::string reportTable(const MergeReport& report) {
-    std::string out = format("%-52s %8s %10s %11s %11s\n", text::translate("Záznam").c_str(),
-                             text::translate("Bodů").c_str(), text::translate("Přiřazeno").c_str(),
-                             text::translate("Medián (m)").c_str(), "95 % (m)");
+    std::string out = padded(text::translate("Záznam"), 52, false) + " " +
+                      padded(text::translate("Bodů"), 8, true) + " " +
+                      padded(text::translate("Přiřazeno"), 10, true) + " " +
+                      padded(text::translate("Medián (m)"), 11, true) + " " +
+                      padded("95 % (m)", 11, true) + "\n";
     for (const RecordingReport& r : report.recordings)
-        out += format("%-52s %8zu %9.1f%% %11.2f %11.2f\n", r.name.c_str(), r.points,
-                      100.0 * r.matchedShare, r.median, r.p95);
+        out += padded(r.name, 52, false) + format(" %8zu %9.1f%% %11.2f %11.2f\n", r.points,
+                                                  100.0 * r.matchedShare, r.median, r.p95);
     out += text::format("Sloučená trasa: délka %1 m, %2 bodů, rozptyl medián %3 m, 95 % %4 m",
                         {format("%.0f", report.mergedLength), std::to_string(report.mergedPoints),
                          format("%.2f", report.spreadMedian), format("%.2f", report.spreadP95)}) +
