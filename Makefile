@@ -40,11 +40,16 @@ asan: deps
 # Tests under ThreadSanitizer, in a build folder of their own. The thread
 # pool's library is not instrumented: what it hands between threads is
 # ordered by the pipeline's own atomics, which the sanitizer sees.
+# Left out here only:
+#   HeadlessFiles.MemoryThatRunsOutIsReportedNotAborted: its address-space limit is far below the sanitizer's shadow memory.
+#   ui_map_test: takes over three minutes under the sanitizer, past its timeout; headless_map.map runs the map's threads.
+TSAN_EXCLUDE := ^(HeadlessFiles\.MemoryThatRunsOutIsReportedNotAborted|ui_map_test)$$
+
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATHWEAVE_SANITIZE_THREADS=ON -DPATHWEAVE_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$(CURDIR)/scripts/tsan.supp" \
-		ctest --output-on-failure -j $(JOBS)
+		ctest --output-on-failure -j $(JOBS) -E '$(TSAN_EXCLUDE)'
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S fuzz -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -133,7 +133,7 @@ class RecordingParser {
         XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
     }
     ~RecordingParser() {
-        tasks_.wait();
+        waitForBlocks();
         XML_ParserFree(parser_);
     }
     RecordingParser(const RecordingParser&) = delete;
@@ -211,7 +211,16 @@ class RecordingParser {
     } point_;
 
     tbb::task_group tasks_;
+    // Orders the hand-over of blocks between the parser and the tasks in the
+    // program itself, not only inside the pool: each side updates it after
+    // its last write and before its first read of a block.
+    std::atomic<unsigned> handOver_{0};
     std::atomic<bool> projectionFailed_{false};
+
+    void waitForBlocks() {
+        tasks_.wait();
+        handOver_.fetch_add(1, std::memory_order_acq_rel);
+    }
     bool firstPointDone_ = false;
 
     // Where the bytes fed so far end, for the warning about a cut-off file.
@@ -524,9 +533,12 @@ void RecordingParser::addPoint() {
             if (!projectBlock(*block, epsg))
                 projectionFailed_ = true;
         } else {
+            handOver_.fetch_add(1, std::memory_order_acq_rel);
             tasks_.run([this, block, epsg] {
+                handOver_.fetch_add(1, std::memory_order_acq_rel);
                 if (!projectBlock(*block, epsg))
                     projectionFailed_ = true;
+                handOver_.fetch_add(1, std::memory_order_acq_rel);
             });
         }
     }
@@ -552,7 +564,7 @@ RecordingReadResult RecordingParser::finish() {
         else
             fail(XML_ErrorString(code));
     }
-    tasks_.wait();
+    waitForBlocks();
     if (stopped_ && !firstPointDone_) {
         result.status = RecordingReadResult::Status::Failed;
         result.line = errorLine_;

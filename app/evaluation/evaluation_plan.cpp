@@ -315,6 +315,7 @@ bool Plan::run(const RunOptions& options) {
         return !cancelled();
     }
     oneapi::tbb::task_arena arena(options.jobs);
+    std::atomic<unsigned> handOver{0};
     arena.execute([&] {
         for (Stage stage : {Stage::Tracks, Stage::Matching, Stage::Merging}) {
             std::vector<Job*> parallel, ordered;
@@ -323,15 +324,24 @@ bool Plan::run(const RunOptions& options) {
                     continue;
                 (job->ordered ? ordered : parallel).push_back(job.get());
             }
+            // Orders the hand-over of the stage's jobs to the tasks and back
+            // in the program itself, not only inside the pool.
+            handOver.fetch_add(1, std::memory_order_acq_rel);
             oneapi::tbb::task_group group;
             if (!ordered.empty())
                 group.run([&] {
+                    handOver.fetch_add(1, std::memory_order_acq_rel);
                     for (Job* job : ordered)
                         execute(*job, options);
+                    handOver.fetch_add(1, std::memory_order_acq_rel);
                 });
-            oneapi::tbb::parallel_for(size_t{0}, parallel.size(),
-                                      [&](size_t k) { execute(*parallel[k], options); });
+            oneapi::tbb::parallel_for(size_t{0}, parallel.size(), [&](size_t k) {
+                handOver.fetch_add(1, std::memory_order_acq_rel);
+                execute(*parallel[k], options);
+                handOver.fetch_add(1, std::memory_order_acq_rel);
+            });
             group.wait();
+            handOver.fetch_add(1, std::memory_order_acq_rel);
             if (cancelled())
                 return;
         }
