@@ -38,8 +38,8 @@ asan: deps
 		ctest --output-on-failure -j $(JOBS)
 
 # Tests under ThreadSanitizer, in a build folder of their own. The thread
-# pool's library is not instrumented: what it hands between threads is
-# ordered by the pipeline's own atomics, which the sanitizer sees.
+# pool's library is not instrumented: core/handover.h tells the sanitizer
+# where our code hands data to the pool's tasks and takes it back.
 # Left out here only:
 #   HeadlessFiles.MemoryThatRunsOutIsReportedNotAborted: its address-space limit is far below the sanitizer's shadow memory.
 #   ui_map_test: takes over three minutes under the sanitizer, past its timeout; headless_map.map runs the map's threads.

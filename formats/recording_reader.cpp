@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/grid.h"
+#include "core/handover.h"
 #include "formats/xml_values.h"
 
 namespace {
@@ -211,15 +212,11 @@ class RecordingParser {
     } point_;
 
     tbb::task_group tasks_;
-    // Orders the hand-over of blocks between the parser and the tasks in the
-    // program itself, not only inside the pool: each side updates it after
-    // its last write and before its first read of a block.
-    std::atomic<unsigned> handOver_{0};
     std::atomic<bool> projectionFailed_{false};
 
     void waitForBlocks() {
         tasks_.wait();
-        handOver_.fetch_add(1, std::memory_order_acq_rel);
+        takeOver(this);
     }
     bool firstPointDone_ = false;
 
@@ -533,12 +530,12 @@ void RecordingParser::addPoint() {
             if (!projectBlock(*block, epsg))
                 projectionFailed_ = true;
         } else {
-            handOver_.fetch_add(1, std::memory_order_acq_rel);
+            handOver(this);
             tasks_.run([this, block, epsg] {
-                handOver_.fetch_add(1, std::memory_order_acq_rel);
+                takeOver(this);
                 if (!projectBlock(*block, epsg))
                     projectionFailed_ = true;
-                handOver_.fetch_add(1, std::memory_order_acq_rel);
+                handOver(this);
             });
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "core/handover.h"
 #include "core/load_gps_segment.h"
 #include "core/save_gps_segment.h"
 #include "filters/config_interface.h"
@@ -315,7 +316,6 @@ bool Plan::run(const RunOptions& options) {
         return !cancelled();
     }
     oneapi::tbb::task_arena arena(options.jobs);
-    std::atomic<unsigned> handOver{0};
     arena.execute([&] {
         for (Stage stage : {Stage::Tracks, Stage::Matching, Stage::Merging}) {
             std::vector<Job*> parallel, ordered;
@@ -324,24 +324,22 @@ bool Plan::run(const RunOptions& options) {
                     continue;
                 (job->ordered ? ordered : parallel).push_back(job.get());
             }
-            // Orders the hand-over of the stage's jobs to the tasks and back
-            // in the program itself, not only inside the pool.
-            handOver.fetch_add(1, std::memory_order_acq_rel);
+            handOver(this);
             oneapi::tbb::task_group group;
             if (!ordered.empty())
                 group.run([&] {
-                    handOver.fetch_add(1, std::memory_order_acq_rel);
+                    takeOver(this);
                     for (Job* job : ordered)
                         execute(*job, options);
-                    handOver.fetch_add(1, std::memory_order_acq_rel);
+                    handOver(this);
                 });
             oneapi::tbb::parallel_for(size_t{0}, parallel.size(), [&](size_t k) {
-                handOver.fetch_add(1, std::memory_order_acq_rel);
+                takeOver(this);
                 execute(*parallel[k], options);
-                handOver.fetch_add(1, std::memory_order_acq_rel);
+                handOver(this);
             });
             group.wait();
-            handOver.fetch_add(1, std::memory_order_acq_rel);
+            takeOver(this);
             if (cancelled())
                 return;
         }
