@@ -366,10 +366,10 @@ namespace {
 // A parameter's value for the warning: whole numbers as such, floats in the
 // shortest form that reads back as the same float, without an exponent
 // unless that form would be long.
-std::string parameterText(const ParameterSpec& spec, double value) {
+std::string parameterText(const ParameterDeclaration& declaration, double value) {
     char buffer[64];
     char* end = buffer + sizeof buffer;
-    if (spec.type != ParameterSpec::Type::Float)
+    if (declaration.type != ParameterDeclaration::Type::Float)
         return std::string(buffer, std::to_chars(buffer, end, static_cast<long long>(value)).ptr);
     auto f = static_cast<float>(value);
     std::to_chars_result fixed = std::to_chars(buffer, end, f, std::chars_format::fixed);
@@ -383,10 +383,11 @@ void addOutOfRange(Filter* filter, std::vector<std::string>& found) {
     if (config == nullptr)
         return;
     for (const OutOfRangeParameter& p : config->parametersOutOfRange())
-        found.push_back(
-            text::format(PW_TEXT("%1: %2 (rozsah %3 až %4)"),
-                         {text::translate(config->displayName()), parameterText(p.spec, p.value),
-                          parameterText(p.spec, p.spec.min), parameterText(p.spec, p.spec.max)}));
+        found.push_back(text::format(
+            PW_TEXT("%1: %2 (rozsah %3 až %4)"),
+            {text::translate(config->displayName()), parameterText(p.declaration, p.value),
+             parameterText(p.declaration, p.declaration.min),
+             parameterText(p.declaration, p.declaration.max)}));
 }
 
 }  // namespace

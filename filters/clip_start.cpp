@@ -133,16 +133,16 @@ PointBufferHolder ClipStartFilter::process(PointBufferHolder input) {
 
 const ParameterList<ConfClipStartFilter>& ConfClipStartFilter::parameterList() {
     static const ParameterList<ConfClipStartFilter> list{
-        {{SkipCountControl, ParameterSpec::Type::Unsigned, 0, 300000},
+        {{SkipCountControl, ParameterDeclaration::Type::Unsigned, 0, 300000},
          &ClipStartFilter::skipCount,
          2},
-        {{MinRunLengthControl, ParameterSpec::Type::Unsigned, 1, 30000},
+        {{MinRunLengthControl, ParameterDeclaration::Type::Unsigned, 1, 30000},
          &ClipStartFilter::minRunLength,
          1},
-        {{MaxDistanceControl, ParameterSpec::Type::Float, 0, 2000000},
+        {{MaxDistanceControl, ParameterDeclaration::Type::Float, 0, 2000000},
          &ClipStartFilter::maxDistance,
          0},
-        {{InitialLengthControl, ParameterSpec::Type::Int, 0, 99999},
+        {{InitialLengthControl, ParameterDeclaration::Type::Int, 0, 99999},
          &ClipStartFilter::initialLength,
          3},
     };

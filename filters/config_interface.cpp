@@ -42,8 +42,8 @@ void ConfigInterface::configurationChanged() {
         parent_->scheduleRedraw();
 }
 
-const std::vector<ParameterSpec>& ConfigInterface::parameterSpecs() const {
-    static const std::vector<ParameterSpec> none;
+const std::vector<ParameterDeclaration>& ConfigInterface::parameterDeclarations() const {
+    static const std::vector<ParameterDeclaration> none;
     return none;
 }
 

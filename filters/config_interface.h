@@ -39,7 +39,7 @@ class ConfigInterface : public Archivable {
 
     // The parameters as the class declares them, in the order of the dialog's
     // rows; none for a class that declares no list.
-    virtual const std::vector<ParameterSpec>& parameterSpecs() const;
+    virtual const std::vector<ParameterDeclaration>& parameterDeclarations() const;
     // The parameters whose values no dialog could have produced (a project
     // may hold them; they are kept as they are).
     virtual std::vector<OutOfRangeParameter> parametersOutOfRange() const { return {}; }

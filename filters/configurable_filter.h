@@ -25,8 +25,8 @@ class ConfigurableFilter : public ConfigInterface {
         else
             D::parameterList().fromDialog(self(), dialog);
     }
-    const std::vector<ParameterSpec>& parameterSpecs() const override {
-        return D::parameterList().specs();
+    const std::vector<ParameterDeclaration>& parameterDeclarations() const override {
+        return D::parameterList().declarations();
     }
     std::vector<OutOfRangeParameter> parametersOutOfRange() const override {
         return D::parameterList().outOfRange(self());

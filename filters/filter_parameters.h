@@ -20,7 +20,7 @@
 // the range checks all read that one list.
 
 // One parameter as the windows and the checks see it.
-struct ParameterSpec {
+struct ParameterDeclaration {
     enum class Type {
         Int,       // a whole number
         Unsigned,  // a whole number typed without a sign (kept in an int32_t)
@@ -60,7 +60,7 @@ struct ParameterSpec {
 
 // A parameter whose value no dialog could have produced, with that value.
 struct OutOfRangeParameter {
-    ParameterSpec spec;
+    ParameterDeclaration declaration;
     double value = 0.0;
 };
 
@@ -76,7 +76,7 @@ class ParameterList {
     using Member = std::variant<int32_t F::*, float F::*, std::string F::*, bool F::*>;
 
     struct Entry {
-        ParameterSpec spec;
+        ParameterDeclaration declaration;
         Member member;
         int archiveOrder = 0;  // position among the archived parameters, from 0
     };
@@ -85,7 +85,7 @@ class ParameterList {
         for (const Entry& entry : entries_) {
             if (!fits(entry))
                 throw std::logic_error("parameter declared with a member of another type");
-            specs_.push_back(entry.spec);
+            declarations_.push_back(entry.declaration);
         }
         archived_.assign(entries_.size(), kUnplaced);
         for (size_t i = 0; i < entries_.size(); ++i) {
@@ -96,7 +96,7 @@ class ParameterList {
         }
     }
 
-    const std::vector<ParameterSpec>& specs() const { return specs_; }
+    const std::vector<ParameterDeclaration>& declarations() const { return declarations_; }
 
     // The archived body: every parameter in archive order.
     void serialize(F& filter, ExtendedArchive& archive) const {
@@ -118,7 +118,7 @@ class ParameterList {
     // Filter to dialog: every value, then the controls.
     void toDialog(const F& filter, ParameterDialog& dialog) const {
         for (const Entry& entry : entries_) {
-            int id = entry.spec.controlId;
+            int id = entry.declaration.controlId;
             std::visit(
                 [&](auto member) {
                     const auto& value = filter.*member;
@@ -129,7 +129,7 @@ class ParameterList {
                         dialog.setCheck(id, value);
                     else if constexpr (std::is_same_v<V, float>)
                         dialog.setFloat(id, value);
-                    else if (entry.spec.type == ParameterSpec::Type::Check)
+                    else if (entry.declaration.type == ParameterDeclaration::Type::Check)
                         dialog.setCheck(id, value != 0);
                     else
                         dialog.setInt(id, value);
@@ -144,7 +144,7 @@ class ParameterList {
         if (!dialog.readControls())
             return;
         for (const Entry& entry : entries_) {
-            int id = entry.spec.controlId;
+            int id = entry.declaration.controlId;
             std::visit(
                 [&](auto member) {
                     auto& value = filter.*member;
@@ -155,7 +155,7 @@ class ParameterList {
                         value = dialog.checkValue(id);
                     else if constexpr (std::is_same_v<V, float>)
                         value = dialog.floatValue(id);
-                    else if (entry.spec.type == ParameterSpec::Type::Check)
+                    else if (entry.declaration.type == ParameterDeclaration::Type::Check)
                         value = dialog.checkValue(id) ? 1 : 0;
                     else
                         value = dialog.intValue(id);
@@ -168,7 +168,7 @@ class ParameterList {
     std::vector<OutOfRangeParameter> outOfRange(const F& filter) const {
         std::vector<OutOfRangeParameter> found;
         for (const Entry& entry : entries_) {
-            if (!entry.spec.isNumber())
+            if (!entry.declaration.isNumber())
                 continue;
             double value = std::visit(
                 [&](auto member) -> double {
@@ -179,8 +179,8 @@ class ParameterList {
                         return static_cast<double>(v);
                 },
                 entry.member);
-            if (!entry.spec.accepts(value))
-                found.push_back({entry.spec, value});
+            if (!entry.declaration.accepts(value))
+                found.push_back({entry.declaration, value});
         }
         return found;
     }
@@ -189,8 +189,8 @@ class ParameterList {
     static constexpr size_t kUnplaced = SIZE_MAX;
 
     static bool fits(const Entry& entry) {
-        using T = ParameterSpec::Type;
-        switch (entry.spec.type) {
+        using T = ParameterDeclaration::Type;
+        switch (entry.declaration.type) {
             case T::Int:
             case T::Unsigned:
                 return std::holds_alternative<int32_t F::*>(entry.member);
@@ -206,6 +206,6 @@ class ParameterList {
     }
 
     std::vector<Entry> entries_;
-    std::vector<ParameterSpec> specs_;
+    std::vector<ParameterDeclaration> declarations_;
     std::vector<size_t> archived_;  // entry indices in archive order
 };

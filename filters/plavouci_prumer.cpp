@@ -181,7 +181,7 @@ PointBufferHolder PlavouciPrumerFilter::process(PointBufferHolder input) {
 
 const ParameterList<ConfPlavouciPrumerFilter>& ConfPlavouciPrumerFilter::parameterList() {
     static const ParameterList<ConfPlavouciPrumerFilter> list{
-        {{HalfWindowControl, ParameterSpec::Type::Int, 0, 100000},
+        {{HalfWindowControl, ParameterDeclaration::Type::Int, 0, 100000},
          &PlavouciPrumerFilter::halfWindow,
          0},
     };

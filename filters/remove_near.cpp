@@ -18,7 +18,7 @@ PointBufferHolder RemoveNearFilter::process(PointBufferHolder input) {
 
 const ParameterList<ConfRemoveNearFilter>& ConfRemoveNearFilter::parameterList() {
     static const ParameterList<ConfRemoveNearFilter> list{
-        {{MinDistanceControl, ParameterSpec::Type::Float, 0, 10000},
+        {{MinDistanceControl, ParameterDeclaration::Type::Float, 0, 10000},
          &RemoveNearFilter::minDistance,
          0},
     };

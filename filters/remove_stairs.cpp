@@ -148,7 +148,7 @@ PointBufferHolder RemoveStairsFilter::process(PointBufferHolder input) {
 
 const ParameterList<ConfRemoveStairsFilter>& ConfRemoveStairsFilter::parameterList() {
     static const ParameterList<ConfRemoveStairsFilter> list{
-        {{MaxStairControl, ParameterSpec::Type::Float, 0, 1000000},
+        {{MaxStairControl, ParameterDeclaration::Type::Float, 0, 1000000},
          &RemoveStairsFilter::maxStair,
          0},
     };

@@ -2,8 +2,10 @@
 
 const ParameterList<ConfSaveGPSSegmentFilter>& ConfSaveGPSSegmentFilter::parameterList() {
     static const ParameterList<ConfSaveGPSSegmentFilter> list{
-        {{FileNameControl, ParameterSpec::Type::Text, 0, 0}, &SaveGPSSegmentFilter::fileName, 0},
-        {{UsePathOnlyControl, ParameterSpec::Type::Check, 0, 0},
+        {{FileNameControl, ParameterDeclaration::Type::Text, 0, 0},
+         &SaveGPSSegmentFilter::fileName,
+         0},
+        {{UsePathOnlyControl, ParameterDeclaration::Type::Check, 0, 0},
          &SaveGPSSegmentFilter::usePathOnly,
          1},
     };

@@ -40,7 +40,7 @@ PointBufferHolder SmothenFilter::process(PointBufferHolder input) {
 
 const ParameterList<ConfSmothenFilter>& ConfSmothenFilter::parameterList() {
     static const ParameterList<ConfSmothenFilter> list{
-        {{MaxDistanceControl, ParameterSpec::Type::Float, 0, 100000},
+        {{MaxDistanceControl, ParameterDeclaration::Type::Float, 0, 100000},
          &SmothenFilter::maxDistance,
          0},
     };

@@ -100,7 +100,7 @@ PointBufferHolder SubdivideFilter::process(PointBufferHolder input) {
 
 const ParameterList<ConfSubdivideFilter>& ConfSubdivideFilter::parameterList() {
     static const ParameterList<ConfSubdivideFilter> list{
-        {{StepControl, ParameterSpec::Type::Float, 0.01, 100000}, &SubdivideFilter::step, 0},
+        {{StepControl, ParameterDeclaration::Type::Float, 0.01, 100000}, &SubdivideFilter::step, 0},
     };
     return list;
 }

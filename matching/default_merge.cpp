@@ -229,12 +229,24 @@ void DefaultMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
 
 const ParameterList<ConfDefaultMergeFilter>& ConfDefaultMergeFilter::parameterList() {
     static const ParameterList<ConfDefaultMergeFilter> list{
-        {{IdDampingD, ParameterSpec::Type::Float, 0, 99999}, &DefaultMergeFilter::dampingD, 1},
-        {{IdDampingS, ParameterSpec::Type::Float, 0, 99999}, &DefaultMergeFilter::dampingS, 4},
-        {{IdDeviationD, ParameterSpec::Type::Float, 0, 99999}, &DefaultMergeFilter::deviationD, 0},
-        {{IdDeviationS, ParameterSpec::Type::Float, 0, 9999}, &DefaultMergeFilter::deviationS, 3},
-        {{IdMinTracksD, ParameterSpec::Type::Int, 0, 10000}, &DefaultMergeFilter::minTracksD, 2},
-        {{IdMinTracksS, ParameterSpec::Type::Int, 0, 10000}, &DefaultMergeFilter::minTracksS, 5},
+        {{IdDampingD, ParameterDeclaration::Type::Float, 0, 99999},
+         &DefaultMergeFilter::dampingD,
+         1},
+        {{IdDampingS, ParameterDeclaration::Type::Float, 0, 99999},
+         &DefaultMergeFilter::dampingS,
+         4},
+        {{IdDeviationD, ParameterDeclaration::Type::Float, 0, 99999},
+         &DefaultMergeFilter::deviationD,
+         0},
+        {{IdDeviationS, ParameterDeclaration::Type::Float, 0, 9999},
+         &DefaultMergeFilter::deviationS,
+         3},
+        {{IdMinTracksD, ParameterDeclaration::Type::Int, 0, 10000},
+         &DefaultMergeFilter::minTracksD,
+         2},
+        {{IdMinTracksS, ParameterDeclaration::Type::Int, 0, 10000},
+         &DefaultMergeFilter::minTracksS,
+         5},
     };
     return list;
 }

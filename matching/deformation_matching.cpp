@@ -975,13 +975,15 @@ void DeformationMatchingFilter::match(RefCounterHolder<Buffer<GPSPoint>> primary
 
 const ParameterList<ConfDeformationMatchingFilter>& ConfDeformationMatchingFilter::parameterList() {
     static const ParameterList<ConfDeformationMatchingFilter> list{
-        {{IdACP, ParameterSpec::Type::Float, 0, 999999.875}, &DeformationMatchingFilter::ACP, 0},
-        {{IdCs, ParameterSpec::Type::Float, 0, 10000000}, &DeformationMatchingFilter::Cs, 5},
-        {{IdKs, ParameterSpec::Type::Float, 0, 10000000}, &DeformationMatchingFilter::Ks, 4},
-        {{IdMPT, ParameterSpec::Type::Float, 0, 99999}, &DeformationMatchingFilter::MPT, 3},
-        {{IdTP, ParameterSpec::Type::Float, 0, 99999}, &DeformationMatchingFilter::TP, 2},
-        {{IdZCP, ParameterSpec::Type::Float, 0, 999999}, &DeformationMatchingFilter::ZCP, 1},
-        {{IdMaxChange, ParameterSpec::Type::Float, 0, 10000000},
+        {{IdACP, ParameterDeclaration::Type::Float, 0, 999999.875},
+         &DeformationMatchingFilter::ACP,
+         0},
+        {{IdCs, ParameterDeclaration::Type::Float, 0, 10000000}, &DeformationMatchingFilter::Cs, 5},
+        {{IdKs, ParameterDeclaration::Type::Float, 0, 10000000}, &DeformationMatchingFilter::Ks, 4},
+        {{IdMPT, ParameterDeclaration::Type::Float, 0, 99999}, &DeformationMatchingFilter::MPT, 3},
+        {{IdTP, ParameterDeclaration::Type::Float, 0, 99999}, &DeformationMatchingFilter::TP, 2},
+        {{IdZCP, ParameterDeclaration::Type::Float, 0, 999999}, &DeformationMatchingFilter::ZCP, 1},
+        {{IdMaxChange, ParameterDeclaration::Type::Float, 0, 10000000},
          &DeformationMatchingFilter::maxChange,
          6},
     };

@@ -912,10 +912,12 @@ void RobustMergeFilter::merge(RefCounterHolder<Buffer<GPSPoint>> primary,
 
 const ParameterList<ConfRobustMergeFilter>& ConfRobustMergeFilter::parameterList() {
     static const ParameterList<ConfRobustMergeFilter> list{
-        {{IdGate, ParameterSpec::Type::Float, 0, 100000}, &RobustMergeFilter::gate, 0},
-        {{IdPasses, ParameterSpec::Type::Int, 1, 10}, &RobustMergeFilter::passes, 1},
-        {{IdHuber, ParameterSpec::Type::Float, 0.1, 100}, &RobustMergeFilter::huber, 2},
-        {{IdMergeAltitude, ParameterSpec::Type::Check, 0, 0}, &RobustMergeFilter::mergeAltitude, 3},
+        {{IdGate, ParameterDeclaration::Type::Float, 0, 100000}, &RobustMergeFilter::gate, 0},
+        {{IdPasses, ParameterDeclaration::Type::Int, 1, 10}, &RobustMergeFilter::passes, 1},
+        {{IdHuber, ParameterDeclaration::Type::Float, 0.1, 100}, &RobustMergeFilter::huber, 2},
+        {{IdMergeAltitude, ParameterDeclaration::Type::Check, 0, 0},
+         &RobustMergeFilter::mergeAltitude,
+         3},
     };
     return list;
 }

@@ -59,18 +59,19 @@ QString labelOf(const RowDialog& d, int id) {
 // The edit rows of the numbers; returns how many there are.
 int addNumberRows(ParameterDialogLayout& s, const RowDialog& d) {
     int row = 0;
-    for (const ParameterSpec& spec : s.fields)
-        if (spec.isNumber())
-            d.rows.add(s.dialog, row++, labelOf(d, spec.controlId), spec.controlId,
-                       spec.type == ParameterSpec::Type::Float ? kNumber : kDigits);
+    for (const ParameterDeclaration& declaration : s.fields)
+        if (declaration.isNumber())
+            d.rows.add(s.dialog, row++, labelOf(d, declaration.controlId), declaration.controlId,
+                       declaration.type == ParameterDeclaration::Type::Float ? kNumber : kDigits);
     return row;
 }
 
-ParameterDialogLayout rowDialog(const RowDialog& d, const std::vector<ParameterSpec>& specs) {
+ParameterDialogLayout rowDialog(const RowDialog& d,
+                                const std::vector<ParameterDeclaration>& declarations) {
     ParameterDialogLayout s;
     s.dialog.resourceId = d.resource;
     s.dialog.caption = d.caption;
-    s.fields = specs;
+    s.fields = declarations;
     s.recomputeButton = d.recomputeButton;
     int rows = addNumberRows(s, d);
     s.dialog.width = d.rows.width();
@@ -79,11 +80,11 @@ ParameterDialogLayout rowDialog(const RowDialog& d, const std::vector<ParameterS
         return s;
     int y = d.rows.height(rows) + 2;
     auto& c = s.dialog.controls;
-    for (const ParameterSpec& spec : specs) {
-        if (spec.type != ParameterSpec::Type::Check)
+    for (const ParameterDeclaration& declaration : declarations) {
+        if (declaration.type != ParameterDeclaration::Type::Check)
             continue;
-        c.push_back(
-            {spec.controlId, ControlKind::CheckBox, labelOf(d, spec.controlId), 7, y, 150, 12, 0});
+        c.push_back({declaration.controlId, ControlKind::CheckBox,
+                     labelOf(d, declaration.controlId), 7, y, 150, 12, 0});
         y += 14;
     }
     y += 2;
@@ -160,11 +161,11 @@ const RowDialog kRowDialogs[] = {
 // The deformation matching's rows, then its two formulas and "Přepočítat"
 // below them.
 ParameterDialogLayout deformationDialog(const RowDialog& d,
-                                        const std::vector<ParameterSpec>& specs) {
+                                        const std::vector<ParameterDeclaration>& declarations) {
     ParameterDialogLayout s;
     s.dialog.resourceId = d.resource;
     s.dialog.caption = d.caption;
-    s.fields = specs;
+    s.fields = declarations;
     s.recomputeButton = d.recomputeButton;
     int y = d.rows.height(addNumberRows(s, d)) + 2;
     auto& c = s.dialog.controls;
@@ -182,7 +183,7 @@ ParameterDialogLayout deformationDialog(const RowDialog& d,
 }
 
 // The saving filter's file name with "..." to choose it, and its check box.
-ParameterDialogLayout saveDialog(const std::vector<ParameterSpec>& specs) {
+ParameterDialogLayout saveDialog(const std::vector<ParameterDeclaration>& declarations) {
     using Save = ConfSaveGPSSegmentFilter;
     ParameterDialogLayout s;
     s.dialog.resourceId = 146;
@@ -197,18 +198,19 @@ ParameterDialogLayout saveDialog(const std::vector<ParameterSpec>& specs) {
     c.push_back({Save::RecomputeControl, ControlKind::Button, "Přepočítat", 204, 27, 60, 14, 0});
     s.dialog.width = 271;
     s.dialog.height = 48;
-    s.fields = specs;
+    s.fields = declarations;
     s.recomputeButton = Save::RecomputeControl;
     return s;
 }
 
-ParameterDialogLayout buildLayout(int resourceId, const std::vector<ParameterSpec>& specs) {
+ParameterDialogLayout buildLayout(int resourceId,
+                                  const std::vector<ParameterDeclaration>& declarations) {
     if (resourceId == 146)
-        return saveDialog(specs);
+        return saveDialog(declarations);
     for (const RowDialog& d : kRowDialogs) {
         if (d.resource != resourceId)
             continue;
-        return resourceId == 141 ? deformationDialog(d, specs) : rowDialog(d, specs);
+        return resourceId == 141 ? deformationDialog(d, declarations) : rowDialog(d, declarations);
     }
     ParameterDialogLayout none;
     return none;
@@ -223,7 +225,7 @@ const ParameterDialogLayout* parameterDialogLayout(const ConfigInterface& filter
     auto it = layouts.find(resourceId);
     if (it == layouts.end()) {
         auto layout = std::make_unique<ParameterDialogLayout>(
-            buildLayout(resourceId, filter.parameterSpecs()));
+            buildLayout(resourceId, filter.parameterDeclarations()));
         if (layout->dialog.resourceId == 0)
             layout.reset();
         it = layouts.emplace(resourceId, std::move(layout)).first;
@@ -256,8 +258,8 @@ bool CParameterDialog::checkValue(int id) const {
 }
 
 void CParameterDialog::doDataExchange(DataExchange& dx) {
-    using Type = ParameterSpec::Type;
-    for (const ParameterSpec& field : layout_.fields) {
+    using Type = ParameterDeclaration::Type;
+    for (const ParameterDeclaration& field : layout_.fields) {
         int id = field.controlId;
         switch (field.type) {
             case Type::Int:
@@ -288,7 +290,7 @@ void CParameterDialog::onEditChanged(int id) {
     // Without "Přepočítat" every change of a field applies at once.
     if (layout_.recomputeButton != 0 || filter_ == nullptr)
         return;
-    for (const ParameterSpec& field : layout_.fields)
+    for (const ParameterDeclaration& field : layout_.fields)
         if (field.controlId == id)
             applyParameterEdit(*filter_, id, [this] { filter_->configurationChanged(); });
 }

@@ -17,8 +17,8 @@ class ConfigInterface;
 // a field applies at once.
 struct ParameterDialogLayout {
     DialogTemplate dialog;
-    std::vector<ParameterSpec> fields;  // in validation order
-    int recomputeButton = 0;            // "Přepočítat", 0 when none
+    std::vector<ParameterDeclaration> fields;  // in validation order
+    int recomputeButton = 0;                   // "Přepočítat", 0 when none
 };
 
 // The dialog of `filter`'s class (resources 130, 134, 135, 136, 137, 141,

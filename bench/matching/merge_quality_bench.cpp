@@ -190,7 +190,7 @@ Quality quality(const Buffer<GPSPoint>& track, const Polyline& truth) {
     return q;
 }
 
-Holder specifiedMerge(const std::vector<Holder>& recs, size_t primary) {
+Holder standardMerge(const std::vector<Holder>& recs, size_t primary) {
     ConfDeformationMatchingFilter matching;
     ConfDefaultMergeFilter merging;
     RefCounterHolder<Buffer<MatchPair<GPSPoint>>> pairs(new Buffer<MatchPair<GPSPoint>>);
@@ -306,7 +306,7 @@ void generated() {
             printRow(name, singles[r], mean95, best95, bestMed);
         }
         {
-            Holder m = specifiedMerge(recs, 0);
+            Holder m = standardMerge(recs, 0);
             printRow("deformation + standard (primary 0)", quality(*m, truth), mean95, best95,
                      bestMed);
         }
@@ -468,7 +468,7 @@ void real(const std::string& folder) {
             double cells[4];
             for (int method = 0; method < 2; ++method) {
                 Holder m =
-                    method == 0 ? specifiedMerge(others, 0) : newMerge(others, autoPrimary(others));
+                    method == 0 ? standardMerge(others, 0) : newMerge(others, autoPrimary(others));
                 Polyline merged(pointsOf(*m));
                 Polyline self(pointsOf(*all[r]));
                 std::map<long, std::vector<double>> bins;

@@ -11,12 +11,12 @@
 
 namespace {
 
-using Type = ParameterSpec::Type;
+using Type = ParameterDeclaration::Type;
 
 // The range checks decide as the dialogs' validation does: whole numbers
 // against the range cut to int32_t (or uint32_t, no negative), floats
 // compared as floats, nothing that is not finite.
-TEST(ParameterSpec, AcceptsWhatTheDialogAccepts) {
+TEST(ParameterDeclaration, AcceptsWhatTheDialogAccepts) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -42,8 +42,8 @@ TEST(ParameterSpec, AcceptsWhatTheDialogAccepts) {
         {Type::Check, 0, 0, 7, true},
     };
     for (const Case& c : cases) {
-        ParameterSpec spec{1000, c.type, c.min, c.max};
-        EXPECT_EQ(spec.accepts(c.value), c.accepted)
+        ParameterDeclaration declaration{1000, c.type, c.min, c.max};
+        EXPECT_EQ(declaration.accepts(c.value), c.accepted)
             << int(c.type) << " [" << c.min << ", " << c.max << "] " << c.value;
     }
 }
@@ -62,17 +62,17 @@ TEST(ParameterList, RefusesADeclarationThatDoesNotFit) {
     EXPECT_THROW((List{{{1, Type::Float, 0, 1}, &Plain::count, 0}}), std::logic_error);
     EXPECT_THROW((List{{{1, Type::Int, 0, 1}, &Plain::size, 0}}), std::logic_error);
     EXPECT_THROW((List{{{1, Type::Text, 0, 0}, &Plain::flag, 0}}), std::logic_error);
-    EXPECT_THROW((List{{{1, Type::Int, 0, 1}, &Plain::count, 0},
-                       {{2, Type::Float, 0, 1}, &Plain::size, 0}}),
-                 std::logic_error);  // two parameters in one archive place
+    EXPECT_THROW(
+        (List{{{1, Type::Int, 0, 1}, &Plain::count, 0}, {{2, Type::Float, 0, 1}, &Plain::size, 0}}),
+        std::logic_error);  // two parameters in one archive place
     EXPECT_THROW((List{{{1, Type::Int, 0, 1}, &Plain::count, 1}}), std::logic_error);
     List fits{{{1, Type::Int, 0, 1}, &Plain::count, 3},
               {{2, Type::Float, 0, 1}, &Plain::size, 2},
               {{3, Type::Text, 0, 0}, &Plain::name, 1},
               {{4, Type::Check, 0, 0}, &Plain::flag, 0},
               {{5, Type::Check, 0, 0}, &Plain::count, 4}};
-    ASSERT_EQ(fits.specs().size(), 5u);
-    EXPECT_EQ(fits.specs()[2].controlId, 3);
+    ASSERT_EQ(fits.declarations().size(), 5u);
+    EXPECT_EQ(fits.declarations()[2].controlId, 3);
 }
 
 // Values a project may hold but no dialog produces: every number outside its
@@ -85,9 +85,9 @@ TEST(ParameterList, FindsTheNumbersNoDialogCouldProduce) {
     clip.initialLength = 99999;  // the largest the dialog takes
     std::vector<OutOfRangeParameter> found = clip.parametersOutOfRange();
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].spec.controlId, ConfClipStartFilter::SkipCountControl);
+    EXPECT_EQ(found[0].declaration.controlId, ConfClipStartFilter::SkipCountControl);
     EXPECT_EQ(found[0].value, -3.0);
-    EXPECT_EQ(found[1].spec.controlId, ConfClipStartFilter::MaxDistanceControl);
+    EXPECT_EQ(found[1].declaration.controlId, ConfClipStartFilter::MaxDistanceControl);
     EXPECT_TRUE(std::isnan(found[1].value));
 
     ConfSubdivideFilter subdivide(6e-6f);
